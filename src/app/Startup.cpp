@@ -1,0 +1,21 @@
+#include "app/Startup.h"
+
+#include "app/AppStyle.h"
+#include "app/QtMessages.h"
+#include "app/TFanfileMainForm.h"
+
+#include <QApplication>
+
+int runFanfile(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QtMessages messages;
+
+    if (!applyGraphiteStyle(app))
+        messages.showErrorReport(QStringLiteral("スタイル \"Aqua Graphite\" を適用できません。"));
+    QApplication::setApplicationName(Messages::applicationTitle());
+
+    TFanfileMainForm mainForm(messages);
+    mainForm.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,160 @@
+#include "app/TFanfileMainForm.h"
+
+#include "app/AppIcons.h"
+#include "app/DesignProperties.h"
+#include "app/Messages.h"
+#include "app/SystemFont.h"
+#include "controls/TFileDropTarget.h"
+#include "platform/FileSystem.h"
+#include "platform/PlatformError.h"
+#include "platform/SpecialFolders.h"
+#include "ui_TFanfileMainForm.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+
+TFanfileMainForm::TFanfileMainForm(Messages &messages, QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TFanfileMainForm>()), m_messages(messages)
+{
+    ui->setupUi(this);
+    applyDesignProperties(this);
+
+    // Fixed frame: minimise, no maximise, not resizable; client area 618 x 651.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    ui->PageControl1->setFixedSize(618, 651);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    move(180, 197);
+
+    // The pictures of the tabs and the large buttons.
+    ImageList2 = {AppIcons::settingsTab(), AppIcons::executeTab()};
+    ui->PageControl1->setTabIcon(0, ImageList2.at(0));
+    ui->PageControl1->setTabIcon(1, ImageList2.at(1));
+    ui->BtnLoadConfig->setIcon(AppIcons::loadConfig());
+    ui->BtnLoadDoCopyConfig->setIcon(AppIcons::loadConfig());
+    ui->BtnSaveConfig->setIcon(AppIcons::saveConfig());
+    ui->BtnCopy->setIcon(AppIcons::copyRun());
+    ui->BtnDoCopy->setIcon(AppIcons::copyRun());
+    ui->BtnMove->setIcon(AppIcons::moveRun());
+    ui->BtnDoMove->setIcon(AppIcons::moveRun());
+    ui->LESendToNameLabel->setBuddy(ui->LESendToName);
+
+    // Invisible components.
+    DropFileTargetToCopyFiles = new TFileDropTarget(this);
+    DropFileTargetToCopyFiles->setObjectName(QStringLiteral("DropFileTargetToCopyFiles"));
+    DropFileTargetToPasteFoldas = new TFileDropTarget(this);
+    DropFileTargetToPasteFoldas->setObjectName(QStringLiteral("DropFileTargetToPasteFoldas"));
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    bindHandlers();
+    FormCreate();
+}
+
+TFanfileMainForm::~TFanfileMainForm()
+{
+    FormDestroy();
+}
+
+template <typename Sender, typename Signal>
+void TFanfileMainForm::bind(Sender *sender, Signal signal,
+                            void (TFanfileMainForm::*handler)(QObject *))
+{
+    connect(sender, signal, this, [this, sender, handler] { runGuarded(sender, handler); });
+}
+
+void TFanfileMainForm::runGuarded(QObject *sender, void (TFanfileMainForm::*handler)(QObject *))
+{
+    try {
+        (this->*handler)(sender);
+    } catch (const platform::PlatformError &error) {
+        m_messages.showErrorReport(error.message());
+    } catch (const std::exception &error) {
+        m_messages.showErrorReport(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void TFanfileMainForm::bindHandlers()
+{
+    // Handlers of later subsystems are bound here as they arrive.
+}
+
+void TFanfileMainForm::FormCreate()
+{
+    // 1. The data folder under Documents; a failure is silent.
+    const QString documents = platform::documentsFolder();
+    if (!documents.isEmpty()) {
+        const QChar sep = platform::pathSeparator();
+        DataFolda = documents + sep + QStringLiteral("Quillmere") + sep
+                    + QStringLiteral("FanfileData");
+        if (!platform::directoryExists(DataFolda))
+            platform::forceDirectories(DataFolda);
+    }
+
+    // 2. The run and load buttons wait for their lists.
+    for (QWidget *button : {static_cast<QWidget *>(ui->BtnCopy), static_cast<QWidget *>(ui->BtnMove),
+                            static_cast<QWidget *>(ui->BtnSaveConfig),
+                            static_cast<QWidget *>(ui->BtnDoCopy),
+                            static_cast<QWidget *>(ui->BtnDoMove),
+                            static_cast<QWidget *>(ui->BtnLoadDoCopyConfig)})
+        button->setEnabled(false);
+
+    // 3. Drops on the two lists.
+    DropFileTargetToCopyFiles->bind(ui->ListViewCopyFiles);
+    DropFileTargetToPasteFoldas->bind(ui->ListBoxPasteFoldas);
+
+    // 4. The settings tab in front.
+    ui->PageControl1->setCurrentWidget(ui->TabSheetSetting);
+
+    // 5. The general caption of the auto-copy box.
+    ui->CheckBoxAutoCopy->setText(
+        QStringLiteral("選択したコピー操作のコピー元ファイルが本ソフト起動中に変更されたら、自動的にコピーする。")
+        + QLatin1Char('\n')
+        + QStringLiteral("(選択したコピー操作のコピー元ファイル数合計が100個以下の場合)"));
+
+    // 6 to 8. The system's face everywhere; the tabs read it vertically.
+    SystemFontName = systemFontName();
+    ChangeFont(this);
+    ui->PageControl1->setProperty("verticalFontFace",
+                                  QString(QStringLiteral("@") + ui->PageControl1->font().family()));
+}
+
+namespace {
+
+void replaceFace(QWidget *w, const QString &face)
+{
+    QFont f = w->font();
+    f.setFamilies({face});
+    w->setFont(f);
+}
+
+} // namespace
+
+void TFanfileMainForm::ChangeFont(QWidget *Ctrl)
+{
+    if (!Ctrl)
+        return;
+    replaceFace(Ctrl, SystemFontName);
+    const QList<QWidget *> children = Ctrl->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children) {
+        if (child->isWindow())
+            continue;
+        if (!child->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()) {
+            // Let pending paints run before descending into a container.
+            QCoreApplication::processEvents();
+            ChangeFont(child);
+        } else {
+            replaceFace(child, SystemFontName);
+        }
+    }
+}
+
+void TFanfileMainForm::FormDestroy()
+{
+    FileIcons.clear();
+    FileIconsCount = 0;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+class Messages;
+class TFileDropTarget;
+
+namespace Ui {
+class TFanfileMainForm;
+}
+
+// The main window. It owns the program's state; its handlers are defined in
+// the folder of the subsystem they belong to.
+class TFanfileMainForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // `messages` answers every box and dialog; it must outlive the window.
+    explicit TFanfileMainForm(Messages &messages, QWidget *parent = nullptr);
+    ~TFanfileMainForm() override;
+
+    // Replaces the face of every font in `Ctrl` and below by SystemFontName,
+    // keeping sizes, weights, styles and colours.
+    void ChangeFont(QWidget *Ctrl);
+
+    Ui::TFanfileMainForm *form() const { return ui.get(); }
+    Messages &messages() const { return m_messages; }
+
+    // The data folder's path and the system font face, as set at creation.
+    QString dataFolda() const { return DataFolda; }
+    QString systemFontName() const { return SystemFontName; }
+
+    bool StopCopy = false;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void bindHandlers();
+
+    // Connects `signal` of `sender` to `handler` so that an error escaping the
+    // handler is shown by the default error report.
+    template <typename Sender, typename Signal>
+    void bind(Sender *sender, Signal signal, void (TFanfileMainForm::*handler)(QObject *));
+
+    // Runs `handler` under the default error report.
+    void runGuarded(QObject *sender, void (TFanfileMainForm::*handler)(QObject *));
+
+    std::unique_ptr<Ui::TFanfileMainForm> ui;
+    Messages &m_messages;
+
+public:
+    // Invisible components.
+    TFileDropTarget *DropFileTargetToCopyFiles = nullptr;
+    TFileDropTarget *DropFileTargetToPasteFoldas = nullptr;
+    QTimer *Timer1 = nullptr;
+    QList<QIcon> ImageList2; // the tab images, 20 x 20
+
+private:
+    // State fields.
+    QString DataFolda;
+    QList<QIcon> FileIcons;
+    qint32 FileIconsCount = 0;
+    QList<bool> IsNoCopyed;
+    QString SystemFontName;
+    qint64 TotalFileSize = 0;
+    bool StopGettingFileSize = false;
+    bool IsCopyDirectory_Failed = false;
+    bool IsFileSizeMax = false;
+    bool ItemSelectChangeByAdd = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class QAbstractItemView;
+
+// Accepts file drops on a list: drags of local files that offer the copy or
+// the link action. The drop is always answered with copy (or link when only
+// link is offered), never move, so the drag source keeps its files.
+class TFileDropTarget : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TFileDropTarget(QObject *parent = nullptr);
+
+    // Starts taking drops on `view` (its viewport receives them).
+    void bind(QAbstractItemView *view);
+    QAbstractItemView *target() const { return m_view; }
+
+Q_SIGNALS:
+    // The dropped paths in the order the drag source gave them.
+    void dropped(const QStringList &paths);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QAbstractItemView *m_view = nullptr;
+};

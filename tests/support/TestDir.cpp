@@ -1,0 +1,44 @@
+#include "support/TestDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+TestDir::TestDir() = default;
+
+QString TestDir::file(const QString &relative, const QByteArray &content, const QDateTime &modified)
+{
+    const QString full = (*this)(relative);
+    QDir().mkpath(QFileInfo(full).path());
+    QFile f(full);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        f.write(content);
+        if (modified.isValid())
+            f.setFileTime(modified, QFileDevice::FileModificationTime);
+    }
+    return full;
+}
+
+QString TestDir::sparseFile(const QString &relative, qint64 size)
+{
+    const QString full = file(relative);
+    QFile f(full);
+    if (f.open(QIODevice::ReadWrite))
+        f.resize(size);
+    return full;
+}
+
+QString TestDir::folder(const QString &relative)
+{
+    const QString full = (*this)(relative);
+    QDir().mkpath(full);
+    return full;
+}
+
+QString TestDir::symlink(const QString &relative, const QString &target)
+{
+    const QString full = (*this)(relative);
+    QDir().mkpath(QFileInfo(full).path());
+    QFile::link(target, full);
+    return full;
+}

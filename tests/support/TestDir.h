@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+// A temporary folder that makes files, folders, links and time stamps in
+// one call each. Paths given are relative to the folder; results are full.
+class TestDir {
+public:
+    TestDir();
+
+    QString path() const { return m_dir.path(); }
+    QString operator()(const QString &relative) const { return path() + QLatin1Char('/') + relative; }
+
+    // A file with `content`, its parents created; optionally a modification time.
+    QString file(const QString &relative, const QByteArray &content = {},
+                 const QDateTime &modified = {});
+    // A file of `size` bytes without allocating them.
+    QString sparseFile(const QString &relative, qint64 size);
+    QString folder(const QString &relative);
+    QString symlink(const QString &relative, const QString &target);
+
+private:
+    QTemporaryDir m_dir;
+};
