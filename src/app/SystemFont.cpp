@@ -31,7 +31,7 @@ QString japaneseFace()
 
 } // namespace
 
-QString systemFontName()
+QString desktopFontFace()
 {
     const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     QString face = QFontInfo(general).family();

@@ -6,4 +6,4 @@
 // Japanese glyphs, a Japanese face of the system instead, so that Japanese
 // text is never drawn with Chinese glyph forms. At most 31 characters, as the
 // platform's face names are.
-QString systemFontName();
+QString desktopFontFace();

@@ -64,17 +64,19 @@ template <typename Sender, typename Signal>
 void TFanfileMainForm::bind(Sender *sender, Signal signal,
                             void (TFanfileMainForm::*handler)(QObject *))
 {
-    connect(sender, signal, this, [this, sender, handler] { runGuarded(sender, handler); });
+    connect(sender, signal, this, [this, sender, handler] {
+        runHandler(m_messages, [this, sender, handler] { (this->*handler)(sender); });
+    });
 }
 
-void TFanfileMainForm::runGuarded(QObject *sender, void (TFanfileMainForm::*handler)(QObject *))
+void TFanfileMainForm::runHandler(Messages &messages, const std::function<void()> &body)
 {
     try {
-        (this->*handler)(sender);
+        body();
     } catch (const platform::PlatformError &error) {
-        m_messages.showErrorReport(error.message());
+        messages.showErrorReport(error.message());
     } catch (const std::exception &error) {
-        m_messages.showErrorReport(QString::fromLocal8Bit(error.what()));
+        messages.showErrorReport(QString::fromLocal8Bit(error.what()));
     }
 }
 
@@ -117,7 +119,7 @@ void TFanfileMainForm::FormCreate()
         + QStringLiteral("(選択したコピー操作のコピー元ファイル数合計が100個以下の場合)"));
 
     // 6 to 8. The system's face everywhere; the tabs read it vertically.
-    SystemFontName = systemFontName();
+    SystemFontName = desktopFontFace();
     ChangeFont(this);
     ui->PageControl1->setProperty("verticalFontFace",
                                   QString(QStringLiteral("@") + ui->PageControl1->font().family()));

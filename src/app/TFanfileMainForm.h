@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class Messages;
@@ -39,6 +40,10 @@ public:
 
     bool StopCopy = false;
 
+    // Runs `body` as an event handler: an error escaping it ends the handler
+    // and is shown by the default error report; the program goes on.
+    static void runHandler(Messages &messages, const std::function<void()> &body);
+
 private:
     void FormCreate();
     void FormDestroy();
@@ -49,8 +54,6 @@ private:
     template <typename Sender, typename Signal>
     void bind(Sender *sender, Signal signal, void (TFanfileMainForm::*handler)(QObject *));
 
-    // Runs `handler` under the default error report.
-    void runGuarded(QObject *sender, void (TFanfileMainForm::*handler)(QObject *));
 
     std::unique_ptr<Ui::TFanfileMainForm> ui;
     Messages &m_messages;

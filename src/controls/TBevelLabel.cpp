@@ -5,7 +5,6 @@
 
 TBevelLabel::TBevelLabel(QWidget *parent) : QLabel(parent)
 {
-    resize(125, 26);
     QFont f = font();
     f.setPointSize(20);
     f.setBold(true);
@@ -15,6 +14,7 @@ TBevelLabel::TBevelLabel(QWidget *parent) : QLabel(parent)
     setPalette(p);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setTextFormat(Qt::PlainText);
+    resize(125, 26);
 }
 
 QColor TBevelLabel::blend(const QColor &a, const QColor &b)
