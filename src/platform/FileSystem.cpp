@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -59,6 +60,31 @@ QChar pathSeparator()
 bool isRootPath(const QString &path)
 {
     return path.endsWith(pathSeparator());
+}
+
+} // namespace platform
+
+namespace platform {
+
+QDateTime lastWriteTime(const QString &path)
+{
+    struct stat st;
+    if (!statFollow(path, st))
+        return {};
+    const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+}
+
+QString dateTimeText(const QDateTime &time)
+{
+    const QLocale locale = QLocale::system();
+    const QString date = locale.toString(time.date(), QLocale::ShortFormat);
+    if (time.time() == QTime(0, 0))
+        return date;
+    // The long time of the locale, without the time zone some locales add.
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return date + QLatin1Char(' ') + locale.toString(time.time(), format.trimmed());
 }
 
 } // namespace platform

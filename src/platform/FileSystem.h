@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace platform {
@@ -19,5 +20,17 @@ bool isRootPath(const QString &path);
 
 // The bytes handed to the system for a path.
 QByteArray encodePath(const QString &path);
+
+} // namespace platform
+
+namespace platform {
+
+// The last-write time of a file or folder (links followed), in local time;
+// an invalid QDateTime when it cannot be read.
+QDateTime lastWriteTime(const QString &path);
+
+// The date-time text of the user's locale: the short date, then a blank and
+// the long time, the time left out when it is exactly midnight.
+QString dateTimeText(const QDateTime &time);
 
 } // namespace platform

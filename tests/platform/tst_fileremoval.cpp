@@ -1,0 +1,119 @@
+#include "platform/FileRemoval.h"
+#include "platform/FileSystem.h"
+#include "platform/PlatformError.h"
+#include "support/TestDir.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool entryExists(const QString &path)
+{
+    struct stat st;
+    return ::lstat(platform::encodePath(path).constData(), &st) == 0;
+}
+
+void setMode(const QString &path, mode_t mode)
+{
+    ::chmod(platform::encodePath(path).constData(), mode);
+}
+
+} // namespace
+
+class TestFileRemoval : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void deleteFile_data();
+    void deleteFile();
+    void deleteFileRefusesReadOnlyFile();
+    void removeTreeTakesReadOnlyContentButFollowsNoLink();
+    void removeTreeOfLinkRemovesOnlyTheLink();
+};
+
+void TestFileRemoval::deleteFile_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("gone");
+    QTest::newRow("file") << QStringLiteral("書類.txt") << 0 << true;
+    QTest::newRow("link to a file") << QStringLiteral("link") << 0 << true;
+    QTest::newRow("missing") << QStringLiteral("無い.txt") << ENOENT << true;
+    QTest::newRow("folder") << QStringLiteral("フォルダ") << EISDIR << false;
+}
+
+void TestFileRemoval::deleteFile()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, error);
+    QFETCH(bool, gone);
+    TestDir dir;
+    dir.file(QStringLiteral("書類.txt"), "x");
+    dir.symlink(QStringLiteral("link"), dir(QStringLiteral("pointed")));
+    const QString pointed = dir.file(QStringLiteral("pointed"), "y");
+    dir.folder(QStringLiteral("フォルダ"));
+
+    const auto result = platform::deleteFile(dir(entry));
+
+    QCOMPARE(result.error, error);
+    QCOMPARE(result.errorText, error ? platform::systemErrorText(error) : QString());
+    QCOMPARE(entryExists(dir(entry)), !gone);
+    QVERIFY(entryExists(pointed)); // a link goes, never what it points to
+}
+
+void TestFileRemoval::deleteFileRefusesReadOnlyFile()
+{
+    if (::geteuid() == 0)
+        QSKIP("root ignores permissions");
+    TestDir dir;
+    const QString file = dir.file(QStringLiteral("読み取り専用.txt"), "x");
+    setMode(file, 0444);
+
+    const auto result = platform::deleteFile(file);
+
+    QCOMPARE(result.error, EACCES);
+    QCOMPARE(result.errorText, platform::systemErrorText(EACCES));
+    QVERIFY(entryExists(file));
+}
+
+void TestFileRemoval::removeTreeTakesReadOnlyContentButFollowsNoLink()
+{
+    TestDir dir;
+    const QString outside = dir.file(QStringLiteral("外/大事.txt"), "keep");
+    dir.file(QStringLiteral("木/一.txt"), "1");
+    dir.file(QStringLiteral("木/.隠し"), "h");
+    dir.file(QStringLiteral("木/枝/葉/二.txt"), "2");
+    setMode(dir.file(QStringLiteral("木/固定.txt"), "r"), 0444);
+    dir.file(QStringLiteral("木/閉じた/三.txt"), "3");
+    dir.folder(QStringLiteral("木/空"));
+    dir.symlink(QStringLiteral("木/外へ"), dir(QStringLiteral("外")));
+    dir.symlink(QStringLiteral("木/枝/切れた"), dir(QStringLiteral("無い")));
+    setMode(dir(QStringLiteral("木/閉じた")), 0500);
+    setMode(dir(QStringLiteral("木/枝/葉")), 0);
+
+    QVERIFY(platform::removeTree(dir(QStringLiteral("木"))));
+
+    QVERIFY(!entryExists(dir(QStringLiteral("木"))));
+    QVERIFY(entryExists(outside));
+    QVERIFY(platform::removeTree(dir(QStringLiteral("木")))); // nothing left to remove
+}
+
+void TestFileRemoval::removeTreeOfLinkRemovesOnlyTheLink()
+{
+    TestDir dir;
+    const QString inside = dir.file(QStringLiteral("本物/中.txt"), "keep");
+    const QString link = dir.symlink(QStringLiteral("リンク"), dir(QStringLiteral("本物")));
+
+    QVERIFY(platform::removeTree(link));
+
+    QVERIFY(!entryExists(link));
+    QVERIFY(entryExists(inside));
+}
+
+QTEST_GUILESS_MAIN(TestFileRemoval)
+#include "tst_fileremoval.moc"
