@@ -36,3 +36,8 @@ Messages::Button Messages::boxDefaultButton(Buttons buttons)
     }
     return QMessageBox::NoButton;
 }
+
+QString Messages::quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}

@@ -53,6 +53,9 @@ public:
                              const QString &folder)
         = 0;
 
+    // A path or name as messages show it: in ASCII double quotes.
+    static QString quoted(const QString &text);
+
     // Captions of the message dialog kinds.
     static QString dialogCaption(DialogKind kind);
     // The application title that captions plain messages and system boxes.

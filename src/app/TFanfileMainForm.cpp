@@ -10,7 +10,9 @@
 #include "platform/SpecialFolders.h"
 #include "ui_TFanfileMainForm.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -82,7 +84,22 @@ void TFanfileMainForm::runHandler(Messages &messages, const std::function<void()
 
 void TFanfileMainForm::bindHandlers()
 {
-    // Handlers of later subsystems are bound here as they arrive.
+    bind(ui->BtnAddCopyFiles, &QPushButton::clicked, &TFanfileMainForm::BtnAddCopyFilesClick);
+    bind(ui->BtnAddCopyFoldas, &QPushButton::clicked, &TFanfileMainForm::BtnAddCopyFoldasClick);
+    bind(ui->CheckBoxCopySelectedFiles, &QCheckBox::clicked,
+         &TFanfileMainForm::CheckBoxCopySelectedFilesClick);
+    for (QPushButton *b : {ui->BtnAllSelect_CopyFiles, ui->BtnAllSelect_PasteFoldas})
+        bind(b, &QPushButton::clicked, &TFanfileMainForm::BtnAllSelect_CopyFilesClick);
+    for (QPushButton *b : {ui->BtnClearSelection_CopyFiles, ui->BtnClearSelection_PasteFoldas})
+        bind(b, &QPushButton::clicked, &TFanfileMainForm::BtnClearSelection_CopyFilesClick);
+    for (QPushButton *b : {ui->BtnClear_CopyFiles, ui->BtnClear_PasteFoldas})
+        bind(b, &QPushButton::clicked, &TFanfileMainForm::BtnClear_CopyFilesClick);
+    for (QPushButton *b : {ui->BtnAllClear_CopyFiles, ui->BtnAllClear_PasteFoldas})
+        bind(b, &QPushButton::clicked, &TFanfileMainForm::BtnAllClear_CopyFilesClick);
+    bind(ui->BtnAddPasteFoldas, &QPushButton::clicked, &TFanfileMainForm::BtnAddPasteFoldasClick);
+    for (QCheckBox *b : {ui->CheckBoxPasteSelectedFoldas, ui->CheckBoxShowExplorer})
+        bind(b, &QCheckBox::clicked, &TFanfileMainForm::CheckBoxPasteSelectedFoldasClick);
+    bindEditorHandlers();
 }
 
 void TFanfileMainForm::FormCreate()

@@ -12,6 +12,7 @@
 
 class Messages;
 class TFileDropTarget;
+class QTreeWidgetItem;
 
 namespace Ui {
 class TFanfileMainForm;
@@ -44,7 +45,47 @@ public:
     // and is shown by the default error report; the program goes on.
     static void runHandler(Messages &messages, const std::function<void()> &body);
 
+    // Source list (editor/SourceList.cpp).
+    void AddCopyFiles(const QStringList &paths);
+    void BtnAddCopyFilesClick(QObject *Sender);
+    void BtnAddCopyFoldasClick(QObject *Sender);
+    void DropFileTargetToCopyFilesDrop(const QStringList &paths);
+    void CheckBoxCopySelectedFilesClick(QObject *Sender);
+    void ListViewCopyFilesSelectItem(QTreeWidgetItem *Item, bool Selected);
+    // The four buttons shared by both lists (editor/ListButtons.cpp); the
+    // source list's own button as sender acts on the source list.
+    void BtnAllSelect_CopyFilesClick(QObject *Sender);
+    void BtnClearSelection_CopyFilesClick(QObject *Sender);
+    void BtnClear_CopyFilesClick(QObject *Sender);
+    void BtnAllClear_CopyFilesClick(QObject *Sender);
+    // The command enabling rule (Copy, Move) and the save rule (Save).
+    void ApplyCommandRule();
+    void ApplySaveRule();
+
+    // Destination list (editor/DestinationList.cpp).
+    void AddPasteFoldas(const QStringList &Paths);
+    void BtnAddPasteFoldasClick(QObject *Sender);
+    void DropFileTargetToPasteFoldasDrop(const QStringList &paths);
+    void ListBoxPasteFoldasClick(QObject *Sender);
+    void ListBoxPasteFoldasMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void CheckBoxPasteSelectedFoldasClick(QObject *Sender);
+
+    // Size and date display (editor/SizeDisplay.cpp).
+    void RadioGroupCopyFilesItemClick(QObject *Sender);
+    bool ShowsSizes() const;
+
+    // The icon cache of the source list, for inspection.
+    const QList<QIcon> &fileIcons() const { return FileIcons; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void bindEditorHandlers();
+    // Removes all rows of the source list and empties the icon cache.
+    void clearSourceList();
+    bool SourceHasSelection() const;
+    bool DestinationHasSelection() const;
     void FormCreate();
     void FormDestroy();
     void bindHandlers();

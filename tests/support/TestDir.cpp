@@ -13,6 +13,7 @@ QString TestDir::file(const QString &relative, const QByteArray &content, const 
     QFile f(full);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         f.write(content);
+        f.flush(); // written before the time is set, or closing would touch it again
         if (modified.isValid())
             f.setFileTime(modified, QFileDevice::FileModificationTime);
     }

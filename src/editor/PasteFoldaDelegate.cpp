@@ -1,0 +1,30 @@
+#include "editor/PasteFoldaDelegate.h"
+
+#include <QApplication>
+#include <QPainter>
+
+PasteFoldaDelegate::PasteFoldaDelegate(const QFont &font, int scrollExtent, QObject *parent)
+    : QStyledItemDelegate(parent), m_font(font), m_scrollExtent(scrollExtent)
+{
+}
+
+void PasteFoldaDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                               const QModelIndex &index) const
+{
+    painter->save();
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const QPalette system = QApplication::palette();
+    painter->fillRect(option.rect, selected ? system.color(QPalette::Highlight)
+                                            : option.palette.color(QPalette::Base));
+    painter->setPen(selected ? system.color(QPalette::HighlightedText) : QColor(Qt::black));
+    painter->setFont(m_font);
+    const QRect text = option.rect.adjusted(2, 0, 0, 0);
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      index.data(Qt::DisplayRole).toString());
+    painter->restore();
+}
+
+QSize PasteFoldaDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return QSize(m_scrollExtent, RowHeight);
+}

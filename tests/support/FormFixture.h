@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/TFanfileMainForm.h"
+#include "support/ScriptedMessages.h"
+#include "support/TestHome.h"
+#include "ui_TFanfileMainForm.h"
+
+#include <QStringList>
+
+// A main window on a fresh HOME with scripted messages.
+struct FormFixture {
+    TestHome home;
+    ScriptedMessages messages;
+    TFanfileMainForm form{messages};
+    Ui::TFanfileMainForm *ui = form.form();
+
+    QStringList sourceRows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < ui->ListViewCopyFiles->topLevelItemCount(); ++i)
+            rows.append(ui->ListViewCopyFiles->topLevelItem(i)->text(0));
+        return rows;
+    }
+    QStringList destinationRows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < ui->ListBoxPasteFoldas->count(); ++i)
+            rows.append(ui->ListBoxPasteFoldas->item(i)->text());
+        return rows;
+    }
+    // Copy, Move and Save as a string such as "CMS" or "--S".
+    QString commands() const
+    {
+        QString s;
+        s += ui->BtnCopy->isEnabled() ? QLatin1Char('C') : QLatin1Char('-');
+        s += ui->BtnMove->isEnabled() ? QLatin1Char('M') : QLatin1Char('-');
+        s += ui->BtnSaveConfig->isEnabled() ? QLatin1Char('S') : QLatin1Char('-');
+        return s;
+    }
+};
