@@ -72,7 +72,14 @@ public:
 
     // Size and date display (editor/SizeDisplay.cpp).
     void RadioGroupCopyFilesItemClick(QObject *Sender);
+    void ShowFileSizes(const QString &Path, int Index, bool AddToTotal);
+    void BtnCancelGettingFileSizeClick(QObject *Sender);
     bool ShowsSizes() const;
+    qint64 totalFileSize() const { return TotalFileSize; }
+
+    // Copy engine (copy/): declarations of the copy and move run, the
+    // single-file copy and the folder tree copy go here.
+
 
     // The icon cache of the source list, for inspection.
     const QList<QIcon> &fileIcons() const { return FileIcons; }
