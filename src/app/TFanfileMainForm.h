@@ -122,6 +122,8 @@ private:
     QString SystemFontName;
     qint64 TotalFileSize = 0;
     bool StopGettingFileSize = false;
+    bool GatheringSizes = false;   // a size gathering is running
+    bool RegatherSizes = false;    // asked to start that gathering over
     bool IsCopyDirectory_Failed = false;
     bool IsFileSizeMax = false;
     bool ItemSelectChangeByAdd = false;

@@ -44,6 +44,10 @@ void TFanfileMainForm::bindEditorHandlers()
         });
     }
 
+    connect(ui->BtnCancelGettingFileSize, &QPushButton::clicked, this, [this] {
+        runHandler(m_messages, [&] { BtnCancelGettingFileSizeClick(ui->BtnCancelGettingFileSize); });
+    });
+
     // Owner-drawn rows in the list's own font, as designed.
     QListWidget *pasteFoldas = ui->ListBoxPasteFoldas;
     pasteFoldas->setItemDelegate(new PasteFoldaDelegate(pasteFoldas->font(), 1000, pasteFoldas));

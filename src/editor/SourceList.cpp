@@ -73,6 +73,7 @@ void TFanfileMainForm::AddCopyFiles(const QStringList &paths)
         item->setText(0, path);
         if (ShowsSizes()) {
             item->setText(1, QStringLiteral("?"));
+            item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         } else {
             const QDateTime modified = platform::lastWriteTime(path);
             item->setText(1, modified.isValid() ? platform::dateTimeText(modified) : QString());
