@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QFile>
 #include <QPixmap>
+#include <QTemporaryDir>
 
 int main(int argc, char **argv)
 {
@@ -29,5 +32,33 @@ int main(int argc, char **argv)
     ui->PageControl1->setCurrentWidget(ui->TabSheetDoCopy);
     QApplication::processEvents();
     form.grab().save(out + QStringLiteral("/main-execute.png"));
+
+    // The settings tab with a few sources and destinations, then in the size view.
+    QTemporaryDir sample;
+    const auto file = [&](const QString &name, qint64 size) {
+        QDir().mkpath(QFileInfo(sample.path() + QLatin1Char('/') + name).path());
+        QFile f(sample.path() + QLatin1Char('/') + name);
+        if (f.open(QIODevice::WriteOnly))
+            f.resize(size);
+        return f.fileName();
+    };
+    const QString docs = file(QStringLiteral("資料/報告書.docx"), 48213);
+    file(QStringLiteral("資料/図/グラフ.png"), 1203344);
+    const QString photos = QFileInfo(docs).path();
+    const QString notes = file(QStringLiteral("メモ.txt"), 912);
+    const QString sheet = file(QStringLiteral("見積書 2026.xlsx"), 30567);
+    const QString backup = sample.path() + QStringLiteral("/バックアップ");
+    const QString usb = sample.path() + QStringLiteral("/USBメモリ/共有");
+    QDir().mkpath(backup);
+    QDir().mkpath(usb);
+    ui->PageControl1->setCurrentWidget(ui->TabSheetSetting);
+    form.AddCopyFiles({photos, notes, sheet});
+    form.AddPasteFoldas({backup, usb});
+    ui->ListBoxPasteFoldas->item(1)->setSelected(true);
+    QApplication::processEvents();
+    form.grab().save(out + QStringLiteral("/main-settings-rows.png"));
+    ui->RadioGroupCopyFilesItem_1->setChecked(true);
+    QApplication::processEvents();
+    form.grab().save(out + QStringLiteral("/main-size-view.png"));
     return 0;
 }
