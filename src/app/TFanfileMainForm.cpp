@@ -5,6 +5,7 @@
 #include "app/Messages.h"
 #include "app/SystemFont.h"
 #include "controls/TFileDropTarget.h"
+#include "editor/PasteFoldaDelegate.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
 #include "platform/SpecialFolders.h"
@@ -138,6 +139,9 @@ void TFanfileMainForm::FormCreate()
     // 6 to 8. The system's face everywhere; the tabs read it vertically.
     SystemFontName = desktopFontFace();
     ChangeFont(this);
+    // The destination list draws its rows in its own design font.
+    if (auto *rows = qobject_cast<PasteFoldaDelegate *>(ui->ListBoxPasteFoldas->itemDelegate()))
+        rows->setFallbackFamily(SystemFontName);
     ui->PageControl1->setProperty("verticalFontFace",
                                   QString(QStringLiteral("@") + ui->PageControl1->font().family()));
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class Messages;
+class TCopyingForm;
 class TFileDropTarget;
 class QTreeWidgetItem;
 
@@ -77,8 +78,28 @@ public:
     bool ShowsSizes() const;
     qint64 totalFileSize() const { return TotalFileSize; }
 
-    // Copy engine (copy/): declarations of the copy and move run, the
-    // single-file copy and the folder tree copy go here.
+    // Copy engine (copy/).
+    // The copy run and the move run (copy/CopyRun.cpp); BtnCopy as sender
+    // captions the progress window "コピー中...", any other "移動中...".
+    void BtnCopyClick(QObject *Sender);
+    void BtnMoveClick(QObject *Sender);
+    // Copies one file under the overwrite mode; false when it was not copied
+    // (copy/SingleFileCopy.cpp).
+    bool CopyOneFile(const QString &Source, const QString &Target);
+    // Progress of the file in hand; answers PROGRESS_CANCEL once the run is
+    // cancelled.
+    enum CopyProgressAnswer { PROGRESS_CONTINUE = 0, PROGRESS_CANCEL = 1 };
+    CopyProgressAnswer CopyProgress(qint64 TotalFileSize, qint64 TotalBytesTransferred);
+    // The item of RadioGroupOverWrite: 0 ask, 1 overwrite, 2 numbered name,
+    // -1 none.
+    int OverWriteMode() const;
+    // Copies a folder tree into `Target`, merging with what is there
+    // (copy/FolderTreeCopy.cpp).
+    void CopyDirectory(const QString &Source, const QString &Target);
+    // The progress window, created with the main window.
+    TCopyingForm *CopyingForm = nullptr;
+    // Per source row of the last run: not copied completely.
+    const QList<bool> &isNoCopyed() const { return IsNoCopyed; }
 
 
     // The icon cache of the source list, for inspection.
@@ -96,6 +117,13 @@ private:
     void FormCreate();
     void FormDestroy();
     void bindHandlers();
+    // Copy engine internals (copy/).
+    void createCopyingForm();
+    bool CopyRun(QObject *Sender); // false when there was nothing to run
+    bool CopyEntry(const QString &Source, const QString &Target, bool Link);
+    int CopyDirectoryDepth = 0;
+    quint64 CopyRootDevice = 0, CopyRootInode = 0; // the top target folder of a tree copy
+    bool CopyRootKnown = false;
 
     // Connects `signal` of `sender` to `handler` so that an error escaping the
     // handler is shown by the default error report.

@@ -8,6 +8,11 @@ PasteFoldaDelegate::PasteFoldaDelegate(const QFont &font, int scrollExtent, QObj
 {
 }
 
+void PasteFoldaDelegate::setFallbackFamily(const QString &family)
+{
+    m_font.setFamilies({m_font.family(), family});
+}
+
 void PasteFoldaDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const
 {

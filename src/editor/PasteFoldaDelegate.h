@@ -18,6 +18,11 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // The face to draw with where the design face is not installed, so that
+    // Japanese text keeps Japanese glyph forms.
+    void setFallbackFamily(const QString &family);
+    QFont rowFont() const { return m_font; }
+
     static constexpr int RowHeight = 20;
 
 private:

@@ -1,3 +1,4 @@
+#include "editor/PasteFoldaDelegate.h"
 #include "support/Drops.h"
 #include "support/FormFixture.h"
 #include "support/TestDir.h"
@@ -144,8 +145,12 @@ void TestDestinationList::rowLook()
     const QImage image = list->viewport()->grab().toImage();
     QCOMPARE(image.pixelColor(300, 10), QColor(0, 255, 0)); // lime row
     QCOMPARE(image.pixelColor(300, 30), QApplication::palette().color(QPalette::Highlight));
-    // The rows keep the list's design face, not the window's.
-    QVERIFY(list->font().family() == f.form.systemFontName());
+    // The rows keep the list's design font (with a Japanese face where the
+    // design face is missing); the list itself follows the window's face.
+    const QFont rows = static_cast<PasteFoldaDelegate *>(list->itemDelegate())->rowFont();
+    QCOMPARE(rows.families(), (QStringList{QStringLiteral("Tahoma"), f.form.systemFontName()}));
+    QCOMPARE(rows.pixelSize(), 12);
+    QCOMPARE(list->font().family(), f.form.systemFontName());
 }
 
 FANFILE_TEST_MAIN(TestDestinationList)

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "copy/TCopyingForm.h"
+#include "support/FormFixture.h"
+#include "ui_TCopyingForm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+// The main window with its progress window, and the checks of what a run
+// leaves on disk.
+struct CopyFixture : FormFixture {
+    Ui::TCopyingForm *progress = form.CopyingForm->form();
+
+    void setMode(int mode)
+    {
+        QRadioButton *items[] = {ui->RadioGroupOverWrite_0, ui->RadioGroupOverWrite_1,
+                                 ui->RadioGroupOverWrite_2};
+        items[mode]->setChecked(true);
+    }
+    int mode() const { return form.OverWriteMode(); }
+    // The run is over: main window back, progress window gone, no cancel pending.
+    bool idle() const
+    {
+        return form.isVisible() && !form.CopyingForm->isVisible() && !form.StopCopy;
+    }
+};
+
+inline QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Every entry below `root` as relative paths, folders ending in "/", links
+// as "name -> target", files as "name = content", sorted.
+inline QStringList treeOf(const QString &root)
+{
+    QStringList result;
+    const QDir dir(root);
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &info : entries) {
+        if (info.isSymLink()) {
+            result.append(info.fileName() + QStringLiteral(" -> ") + info.symLinkTarget());
+        } else if (info.isDir()) {
+            result.append(info.fileName() + QLatin1Char('/'));
+            for (const QString &below : treeOf(info.filePath()))
+                result.append(info.fileName() + QLatin1Char('/') + below);
+        } else {
+            result.append(info.fileName() + QStringLiteral(" = ") +
+                          QString::fromUtf8(contentOf(info.filePath())));
+        }
+    }
+    return result;
+}
