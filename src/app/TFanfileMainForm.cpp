@@ -56,6 +56,8 @@ TFanfileMainForm::TFanfileMainForm(Messages &messages, QWidget *parent)
 
     bindHandlers();
     FormCreate();
+    // The progress window applies the font rule set up by FormCreate.
+    createCopyingForm();
 }
 
 TFanfileMainForm::~TFanfileMainForm()
@@ -100,6 +102,8 @@ void TFanfileMainForm::bindHandlers()
     bind(ui->BtnAddPasteFoldas, &QPushButton::clicked, &TFanfileMainForm::BtnAddPasteFoldasClick);
     for (QCheckBox *b : {ui->CheckBoxPasteSelectedFoldas, ui->CheckBoxShowExplorer})
         bind(b, &QCheckBox::clicked, &TFanfileMainForm::CheckBoxPasteSelectedFoldasClick);
+    bind(ui->BtnCopy, &QPushButton::clicked, &TFanfileMainForm::BtnCopyClick);
+    bind(ui->BtnMove, &QPushButton::clicked, &TFanfileMainForm::BtnMoveClick);
     bindEditorHandlers();
 }
 
