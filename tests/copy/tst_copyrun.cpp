@@ -1,0 +1,570 @@
+#include "CopyFixture.h"
+#include "platform/PlatformError.h"
+#include "support/Strings.h"
+#include "support/TestDir.h"
+#include "support/TestMain.h"
+
+#include <QDesktopServices>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QUrl>
+
+#include <cerrno>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Copy and move runs driven through the window's buttons, against real
+// folders.
+class TestCopyRun : public QObject {
+    Q_OBJECT
+
+public Q_SLOTS:
+    void openUrl(const QUrl &url) { opened.append(url); }
+
+private Q_SLOTS:
+    void oneFileThreeDestinations();
+    void folderTreeOneLevelDeeper();
+    void emptyFoldersOnly();
+    void sameFolder_data();
+    void sameFolder();
+    void selectedDestinationsAndFileManager();
+    void cancelInsideLargeFile_data();
+    void cancelInsideLargeFile();
+    void cancelBetweenRows();
+    void moveKeepsWhatWasDeclined();
+    void moveOnlySelectedRows();
+    void destinationInsideSource();
+    void linksInsideTree();
+    void sourceGoneAfterCounting();
+    void permissionDenied();
+    void deletionRefused();
+    void diskFull();
+    void destinationGone_data();
+    void destinationGone();
+
+private:
+    QList<QUrl> opened;
+};
+
+namespace {
+
+QString sameFolderText(const QString &source)
+{
+    return Messages::quoted(source) + str("を同じフォルダにコピーすることはできません。");
+}
+
+QString failure(const QString &source, const QString &folder)
+{
+    return Messages::quoted(source) + str("を\n") + Messages::quoted(folder) +
+           str("にコピーできませんでした。");
+}
+
+const QString NothingSelected = str("登録削除するファイル/フォルダを選択してください。");
+
+QByteArray randomData(qsizetype size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(data.data()), size / 4);
+    return data;
+}
+
+void chmodPath(const QString &path, mode_t mode)
+{
+    ::chmod(QFile::encodeName(path).constData(), mode);
+}
+
+// What the progress window and the main window show at the first event
+// processing of a run.
+struct RunStart {
+    bool progressShown = false;
+    bool mainShown = true;
+    QString caption;
+    bool cancelEnabled = false;
+    int maximum = -1;
+
+    explicit RunStart(CopyFixture &f)
+    {
+        QTimer::singleShot(0, [this, &f] {
+            progressShown = f.form.CopyingForm->isVisible();
+            mainShown = f.form.isVisible();
+            caption = f.progress->LblCopying->text();
+            cancelEnabled = f.progress->BtnCancelCopy->isEnabled();
+            maximum = f.progress->ProgressBar1->maximum();
+        });
+    }
+};
+
+} // namespace
+
+void TestCopyRun::oneFileThreeDestinations()
+{
+    CopyFixture f;
+    TestDir dir;
+    const QString source = dir.file(str("src/メモ.txt"), "data");
+    const QStringList foldas = {dir.folder(QStringLiteral("d1")), dir.folder(QStringLiteral("d2")),
+                                dir.folder(QStringLiteral("d3"))};
+    f.form.AddCopyFiles({source});
+    f.form.AddPasteFoldas(foldas);
+    RunStart start(f);
+    f.ui->BtnCopy->click();
+
+    QVERIFY(start.progressShown);
+    QVERIFY(!start.mainShown);
+    QCOMPARE(start.caption, str("コピー中..."));
+    QVERIFY(start.cancelEnabled);
+    QCOMPARE(start.maximum, 3);
+    QCOMPARE(f.progress->ProgressBar1->value(), 3);
+    for (const QString &folda : foldas)
+        QCOMPARE(treeOf(folda), strings({"メモ.txt = data"}));
+    QVERIFY(f.messages.entries.isEmpty());
+    QVERIFY(f.idle());
+    QCOMPARE(f.sourceRows(), QStringList{source}); // a copy keeps its rows
+}
+
+void TestCopyRun::folderTreeOneLevelDeeper()
+{
+    CopyFixture f;
+    TestDir dir;
+    for (const char *file :
+         {"tree/a.txt", "tree/.hidden", "tree/noext", "tree/sub1/b.txt", "tree/sub1/sub2/c.txt",
+          "tree/.隠し/d.txt", "tree/日本語/ファイル.txt", "tree/ro/e.txt"})
+        dir.file(str(file), QByteArray(file).mid(5));
+    dir.folder(QStringLiteral("tree/sub1/empty"));
+    dir.folder(QStringLiteral("tree/empty2/empty3"));
+    chmodPath(dir(QStringLiteral("tree/ro")), 0555);
+    chmodPath(dir(QStringLiteral("tree/sub1")), 0750);
+    // An existing target folder is merged with, never cleared.
+    dir.file(QStringLiteral("dst/tree/only-in-target.txt"), "mine");
+    dir.file(QStringLiteral("dst/tree/a.txt"), "old");
+    chmodPath(dir(QStringLiteral("dst/tree")), 0700);
+    f.setMode(1);
+    f.form.AddCopyFiles({dir(QStringLiteral("tree"))});
+    f.form.AddPasteFoldas({dir(QStringLiteral("dst"))});
+    f.ui->BtnCopy->click();
+
+    QStringList expected = treeOf(dir(QStringLiteral("tree")));
+    expected.append(QStringLiteral("only-in-target.txt = mine"));
+    expected.sort();
+    QCOMPARE(treeOf(dir(QStringLiteral("dst/tree"))), expected);
+    QCOMPARE(f.progress->ProgressBar1->maximum(), 8);
+    QCOMPARE(f.progress->ProgressBar1->value(), 8);
+    // New folders take the source's permission bits; an existing one keeps its own.
+    const auto mode = [&](const char *path) { return QFileInfo(dir(str(path))).permissions(); };
+    QCOMPARE(mode("dst/tree/ro"), mode("tree/ro"));
+    QCOMPARE(mode("dst/tree/sub1"), mode("tree/sub1"));
+    QCOMPARE(mode("dst/tree"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                   QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    QVERIFY(f.messages.entries.isEmpty());
+    QVERIFY(f.idle());
+    chmodPath(dir(QStringLiteral("tree/ro")), 0755);
+    chmodPath(dir(QStringLiteral("dst/tree/ro")), 0755);
+}
+
+void TestCopyRun::emptyFoldersOnly()
+{
+    CopyFixture f;
+    TestDir dir;
+    dir.folder(QStringLiteral("e/a/b"));
+    dir.folder(QStringLiteral("e/c"));
+    f.form.AddCopyFiles({dir(QStringLiteral("e"))});
+    f.form.AddPasteFoldas({dir.folder(QStringLiteral("dst"))});
+    f.ui->BtnCopy->click();
+    QCOMPARE(treeOf(dir(QStringLiteral("dst/e"))), strings({"a/", "a/b/", "c/"}));
+    QCOMPARE(f.progress->ProgressBar1->maximum(), 0);
+    QCOMPARE(f.progress->ProgressBar1->value(), 0);
+}
+
+void TestCopyRun::sameFolder_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("file") << false;
+    QTest::newRow("folder") << true;
+}
+
+// The pair of a source and its own folder (or itself) is refused; the other
+// destination gets its copy, but the row is not copied completely, so a move
+// keeps it and ends with the removal's message.
+void TestCopyRun::sameFolder()
+{
+    QFETCH(bool, folder);
+    CopyFixture f;
+    TestDir dir;
+    const QString source =
+        folder ? dir.folder(QStringLiteral("A")) : dir.file(QStringLiteral("A/x.txt"), "x");
+    if (folder)
+        dir.file(QStringLiteral("A/in.txt"), "in");
+    const QString refused = folder ? source : dir(QStringLiteral("A"));
+    const QString other = dir.folder(QStringLiteral("other"));
+    f.form.AddCopyFiles({source});
+    f.form.AddPasteFoldas({refused, other});
+    f.ui->BtnMove->click();
+
+    QCOMPARE(f.messages.plainTexts(), QStringList({sameFolderText(source), NothingSelected}));
+    QCOMPARE(treeOf(other), folder ? strings({"A/", "A/in.txt = in"}) : strings({"x.txt = x"}));
+    QCOMPARE(treeOf(dir(QStringLiteral("A"))),
+             folder ? strings({"in.txt = in"}) : strings({"x.txt = x"}));
+    QCOMPARE(f.sourceRows(), QStringList{source});
+    QCOMPARE(f.form.isNoCopyed(), QList<bool>{true});
+    // The refused pair makes no step.
+    QCOMPARE(f.progress->ProgressBar1->maximum(), 2);
+    QCOMPARE(f.progress->ProgressBar1->value(), 1);
+    QCOMPARE(f.progress->LblCopying->text(), str("移動中..."));
+    QVERIFY(f.idle());
+}
+
+void TestCopyRun::selectedDestinationsAndFileManager()
+{
+    CopyFixture f;
+    TestDir dir;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+    opened.clear();
+    const QString source = dir.file(QStringLiteral("src/a.txt"), "a");
+    QStringList foldas;
+    for (const char *name : {"d1", "d2", "d3", "d4"})
+        foldas << dir.folder(QLatin1String(name));
+    f.form.AddCopyFiles({source});
+    f.form.AddPasteFoldas(foldas);
+    f.ui->ListBoxPasteFoldas->item(1)->setSelected(true);
+    f.ui->ListBoxPasteFoldas->item(3)->setSelected(true);
+    f.ui->CheckBoxPasteSelectedFoldas->click();
+    f.ui->CheckBoxShowExplorer->click();
+    f.ui->BtnCopy->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    QCOMPARE(treeOf(foldas[0]), QStringList());
+    QCOMPARE(treeOf(foldas[1]), strings({"a.txt = a"}));
+    QCOMPARE(treeOf(foldas[2]), QStringList());
+    QCOMPARE(treeOf(foldas[3]), strings({"a.txt = a"}));
+    QCOMPARE(f.progress->ProgressBar1->maximum(), 2);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(foldas[1])});
+}
+
+void TestCopyRun::cancelInsideLargeFile_data()
+{
+    QTest::addColumn<bool>("oldTarget");
+    QTest::newRow("new target") << false;
+    QTest::newRow("overwrite") << true;
+}
+
+// Cancel during the first of two rows of a move: the partial file is gone,
+// an old target survives, nothing is deleted; the next run starts afresh.
+void TestCopyRun::cancelInsideLargeFile()
+{
+    QFETCH(bool, oldTarget);
+    CopyFixture f;
+    TestDir dir;
+    const QByteArray big = randomData(40 * 1024 * 1024);
+    const QString large = dir.file(QStringLiteral("src/big.bin"), big);
+    const QString small = dir.file(QStringLiteral("src/small.txt"), "small");
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    if (oldTarget)
+        dir.file(QStringLiteral("dst/big.bin"), "old");
+    f.setMode(1);
+    f.form.AddCopyFiles({large, small});
+    f.form.AddPasteFoldas({dst});
+
+    QString captionAfterCancel;
+    bool cancelEnabledAfter = true;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, &f.form, [&] {
+        const QString bytes = f.progress->LblProgress->text();
+        if (f.form.StopCopy || f.progress->LblFileName->text() != QLatin1String("big.bin") ||
+            bytes.isEmpty() || bytes.startsWith(QLatin1String("0/0")))
+            return;
+        f.progress->BtnCancelCopy->click();
+        captionAfterCancel = f.progress->LblCopying->text();
+        cancelEnabledAfter = f.progress->BtnCancelCopy->isEnabled();
+        watch.stop();
+    });
+    watch.start();
+    f.ui->BtnMove->click();
+    QVERIFY(!watch.isActive());
+
+    QCOMPARE(captionAfterCancel, str("キャンセル処理中..."));
+    QVERIFY(!cancelEnabledAfter);
+    QCOMPARE(treeOf(dst), oldTarget ? strings({"big.bin = old"}) : QStringList());
+    QCOMPARE(f.form.isNoCopyed(), QList<bool>({true, true}));
+    QVERIFY(QFile::exists(large));
+    QVERIFY(QFile::exists(small));
+    QCOMPARE(f.sourceRows(), QStringList({large, small}));
+    QCOMPARE(f.messages.plainTexts(), QStringList{NothingSelected});
+    QVERIFY(f.idle());
+
+    RunStart start(f);
+    f.ui->BtnCopy->click();
+    QCOMPARE(start.caption, str("コピー中..."));
+    QVERIFY(start.cancelEnabled);
+    QCOMPARE(contentOf(dst + QStringLiteral("/big.bin")), big);
+    QCOMPARE(treeOf(dst).size(), 2);
+}
+
+// Cancel while the second of five rows is in hand: that row and the later
+// ones count as not copied, so the move deletes and removes only the first.
+void TestCopyRun::cancelBetweenRows()
+{
+    CopyFixture f;
+    TestDir dir;
+    QStringList sources;
+    for (int i = 1; i <= 5; ++i)
+        sources << dir.file(QStringLiteral("src/%1.txt").arg(i), QByteArray::number(i));
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    dir.file(QStringLiteral("dst/2.txt"), "old");
+    f.form.AddCopyFiles(sources);
+    f.form.AddPasteFoldas({dst});
+    bool closedDuringRun = true;
+    f.messages.onShow = [&](const ScriptedMessages::Entry &) {
+        f.progress->BtnCancelCopy->click();
+        // The progress window refuses to close while the run goes on.
+        f.form.CopyingForm->close();
+        closedDuringRun = !f.form.CopyingForm->isVisible();
+    };
+    f.messages.buttonAnswers.enqueue(QMessageBox::Yes);
+    f.ui->BtnMove->click();
+
+    QVERIFY(!closedDuringRun);
+    QCOMPARE(f.messages.entries.size(), 1); // the question only
+    QCOMPARE(treeOf(dst), strings({"1.txt = 1", "2.txt = 2"}));
+    QCOMPARE(f.form.isNoCopyed(), QList<bool>({false, true, true, true, true}));
+    QVERIFY(!QFile::exists(sources[0]));
+    for (int i = 1; i < 5; ++i)
+        QVERIFY(QFile::exists(sources[i]));
+    QCOMPARE(f.sourceRows(), sources.mid(1));
+    QVERIFY(f.idle());
+}
+
+void TestCopyRun::moveKeepsWhatWasDeclined()
+{
+    CopyFixture f;
+    TestDir dir;
+    const QString a = dir.file(QStringLiteral("src/a.txt"), "a");
+    const QString b = dir.file(QStringLiteral("src/b.txt"), "b");
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    dir.file(QStringLiteral("dst/a.txt"), "old");
+    f.form.AddCopyFiles({a, b});
+    f.form.AddPasteFoldas({dst});
+    f.messages.buttonAnswers.enqueue(QMessageBox::No);
+    f.ui->BtnMove->click();
+
+    QCOMPARE(treeOf(dst), strings({"a.txt = old", "b.txt = b"}));
+    QVERIFY(QFile::exists(a));
+    QVERIFY(!QFile::exists(b));
+    QCOMPARE(f.sourceRows(), QStringList{a});
+    QVERIFY(!f.ui->ListViewCopyFiles->topLevelItem(0)->isSelected());
+    QCOMPARE(f.mode(), 0);
+}
+
+void TestCopyRun::moveOnlySelectedRows()
+{
+    CopyFixture f;
+    TestDir dir;
+    const QStringList sources = {dir.file(QStringLiteral("src/a"), "a"),
+                                 dir.file(QStringLiteral("src/b"), "b"),
+                                 dir.folder(QStringLiteral("src/c"))};
+    dir.file(QStringLiteral("src/c/in"), "in");
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    f.form.AddCopyFiles(sources);
+    f.form.AddPasteFoldas({dst});
+    f.ui->CheckBoxCopySelectedFiles->click();
+    f.ui->ListViewCopyFiles->topLevelItem(1)->setSelected(true);
+    f.ui->ListViewCopyFiles->topLevelItem(2)->setSelected(true);
+    f.ui->BtnMove->click();
+
+    QCOMPARE(treeOf(dst), strings({"b = b", "c/", "c/in = in"}));
+    QVERIFY(QFile::exists(sources[0]));
+    QVERIFY(!QFile::exists(sources[1]));
+    QVERIFY(!QFile::exists(sources[2]));
+    QCOMPARE(f.sourceRows(), QStringList{sources[0]});
+    QCOMPARE(f.progress->ProgressBar1->maximum(), 2);
+}
+
+// The walk never copies the folder it is writing into.
+void TestCopyRun::destinationInsideSource()
+{
+    CopyFixture f;
+    TestDir dir;
+    dir.file(QStringLiteral("s/x.txt"), "x");
+    dir.file(QStringLiteral("s/sub/y.txt"), "y");
+    f.form.AddCopyFiles({dir(QStringLiteral("s"))});
+    f.form.AddPasteFoldas({dir(QStringLiteral("s/sub"))});
+    f.ui->BtnCopy->click();
+    QCOMPARE(treeOf(dir(QStringLiteral("s/sub/s"))),
+             strings({"sub/", "sub/y.txt = y", "x.txt = x"}));
+    QVERIFY(f.messages.entries.isEmpty());
+    QVERIFY(f.idle());
+}
+
+// Links inside a tree are copied as links, so a loop ends; a registered
+// source that is a link is followed.
+void TestCopyRun::linksInsideTree()
+{
+    CopyFixture f;
+    TestDir dir;
+    dir.file(QStringLiteral("t/f.txt"), "f");
+    dir.symlink(QStringLiteral("t/loop"), QStringLiteral(".."));
+    dir.symlink(QStringLiteral("t/sub/up"), QStringLiteral("../.."));
+    dir.symlink(QStringLiteral("t/same"), QStringLiteral("f.txt"));
+    dir.symlink(QStringLiteral("t/dangling"), QStringLiteral("nowhere"));
+    const QString fileLink =
+        dir.symlink(QStringLiteral("link.txt"), dir(QStringLiteral("t/f.txt")));
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    f.form.AddCopyFiles({dir(QStringLiteral("t")), fileLink});
+    f.form.AddPasteFoldas({dst});
+    f.ui->BtnCopy->click();
+
+    QCOMPARE(QFile::symLinkTarget(dst + QStringLiteral("/t/loop")),
+             QFileInfo(dst).absoluteFilePath());
+    QCOMPARE(QFileInfo(dst + QStringLiteral("/t/sub/up")).symLinkTarget(),
+             QFileInfo(dst).absoluteFilePath());
+    QVERIFY(QFileInfo(dst + QStringLiteral("/t/dangling")).isSymLink());
+    QVERIFY(QFileInfo(dst + QStringLiteral("/t/same")).isSymLink());
+    QVERIFY(!QFileInfo(dst + QStringLiteral("/link.txt")).isSymLink());
+    QCOMPARE(contentOf(dst + QStringLiteral("/link.txt")), QByteArray("f"));
+    QCOMPARE(f.progress->ProgressBar1->value(), 6);
+    QVERIFY(f.messages.entries.isEmpty());
+}
+
+// A source deleted after the count is skipped silently and counts as
+// copied: a move removes its row.
+void TestCopyRun::sourceGoneAfterCounting()
+{
+    CopyFixture f;
+    TestDir dir;
+    const QString a = dir.file(QStringLiteral("src/a"), "a");
+    const QString b = dir.file(QStringLiteral("src/b"), "b");
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    f.form.AddCopyFiles({a, b});
+    f.form.AddPasteFoldas({dst});
+    QTimer::singleShot(0, [&] { QFile::remove(b); });
+    f.ui->BtnMove->click();
+
+    QCOMPARE(treeOf(dst), strings({"a = a"}));
+    QCOMPARE(f.progress->ProgressBar1->maximum(), 2);
+    QCOMPARE(f.progress->ProgressBar1->value(), 1);
+    QVERIFY(f.messages.entries.isEmpty());
+    QCOMPARE(f.sourceRows(), QStringList());
+}
+
+void TestCopyRun::permissionDenied()
+{
+    if (::geteuid() == 0)
+        QSKIP("root ignores permissions");
+    CopyFixture f;
+    TestDir dir;
+    const QString file = dir.file(QStringLiteral("src/f.txt"), "f");
+    const QString tree = dir.folder(QStringLiteral("src/tree"));
+    dir.file(QStringLiteral("src/tree/1.txt"), "1");
+    dir.file(QStringLiteral("src/tree/2.txt"), "2");
+    const QString locked = dir.folder(QStringLiteral("locked"));
+    chmodPath(locked, 0555);
+    f.form.AddCopyFiles({file, tree});
+    f.form.AddPasteFoldas({locked});
+    f.ui->BtnMove->click();
+    chmodPath(locked, 0755);
+
+    QStringList texts = f.messages.plainTexts();
+    QCOMPARE(texts.takeLast(), NothingSelected);
+    texts.sort();
+    QStringList expected = {
+        failure(file, locked),
+        failure(tree + QStringLiteral("/1.txt"), locked + QStringLiteral("/tree")),
+        failure(tree + QStringLiteral("/2.txt"), locked + QStringLiteral("/tree"))};
+    expected.sort();
+    QCOMPARE(texts, expected);
+    QCOMPARE(treeOf(locked), QStringList());
+    QCOMPARE(f.form.isNoCopyed(), QList<bool>({true, true}));
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(treeOf(tree).size(), 2);
+    QCOMPARE(f.progress->ProgressBar1->value(), 3);
+    QVERIFY(f.idle());
+}
+
+// A source file the user may not delete ends the move with the system's
+// text; nothing after it is deleted and no row is removed.
+void TestCopyRun::deletionRefused()
+{
+    if (::geteuid() == 0)
+        QSKIP("root ignores permissions");
+    CopyFixture f;
+    TestDir dir;
+    const QString a = dir.file(QStringLiteral("src/a"), "a");
+    const QString b = dir.file(QStringLiteral("src/b"), "b");
+    chmodPath(a, 0444);
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    f.form.AddCopyFiles({a, b});
+    f.form.AddPasteFoldas({dst});
+    f.ui->BtnMove->click();
+
+    QCOMPARE(treeOf(dst), strings({"a = a", "b = b"}));
+    QCOMPARE(f.messages.entries.size(), 1);
+    const ScriptedMessages::Entry &box = f.messages.entries.first();
+    QCOMPARE(box.kind, ScriptedMessages::Kind::SystemBox);
+    QCOMPARE(box.text, platform::systemErrorText(EACCES));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::Ok);
+    QVERIFY(QFile::exists(a));
+    QVERIFY(QFile::exists(b));
+    QCOMPARE(f.sourceRows(), QStringList({a, b}));
+}
+
+void TestCopyRun::diskFull()
+{
+    TestDir dir;
+    const QString small = dir.folder(QStringLiteral("small"));
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=1m") != 0)
+        QSKIP("cannot mount a tmpfs here");
+    const auto unmount =
+        qScopeGuard([&] { ::umount2(QFile::encodeName(small).constData(), MNT_DETACH); });
+    CopyFixture f;
+    const QString big = dir.file(QStringLiteral("src/big.bin"), randomData(2 * 1024 * 1024));
+    const QString fits = dir.file(QStringLiteral("src/fits.txt"), "fits");
+    f.form.AddCopyFiles({big, fits});
+    f.form.AddPasteFoldas({small});
+    f.ui->BtnMove->click();
+
+    QCOMPARE(f.messages.plainTexts(), QStringList{failure(big, small)});
+    QCOMPARE(treeOf(small), strings({"fits.txt = fits"}));
+    QVERIFY(QFile::exists(big));
+    QVERIFY(!QFile::exists(fits));
+    QCOMPARE(f.sourceRows(), QStringList{big});
+}
+
+void TestCopyRun::destinationGone_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("file") << false;
+    QTest::newRow("folder") << true;
+}
+
+// A destination that vanished is not made anew: the run ends at once with
+// the system's text, as after any error, and a move deletes nothing.
+void TestCopyRun::destinationGone()
+{
+    QFETCH(bool, folder);
+    CopyFixture f;
+    TestDir dir;
+    const QString source =
+        folder ? dir.folder(QStringLiteral("src/tree")) : dir.file(QStringLiteral("src/a"), "a");
+    if (folder)
+        dir.file(QStringLiteral("src/tree/in"), "in");
+    const QString gone = dir.folder(QStringLiteral("gone"));
+    f.form.AddCopyFiles({source});
+    f.form.AddPasteFoldas({gone});
+    QDir(gone).removeRecursively();
+    f.ui->BtnMove->click();
+
+    QCOMPARE(f.messages.entries.size(), 1);
+    QCOMPARE(f.messages.entries.first().kind, ScriptedMessages::Kind::ErrorReport);
+    QCOMPARE(f.messages.entries.first().text,
+             gone + QStringLiteral(": ") + platform::systemErrorText(ENOENT));
+    QVERIFY(!QFileInfo::exists(gone));
+    QVERIFY(QFileInfo::exists(source));
+    QCOMPARE(f.sourceRows(), QStringList{source});
+    QVERIFY(f.idle());
+}
+
+FANFILE_TEST_MAIN(TestCopyRun)
+#include "tst_copyrun.moc"
