@@ -127,9 +127,14 @@ TFanfileMainForm::CopyProgressAnswer TFanfileMainForm::CopyProgress(qint64 Total
     else
         label->setText(bytesText(TotalBytesTransferred) + QStringLiteral(" / ") +
                        bytesText(TotalFileSize) + QStringLiteral(" バイト"));
-    // Inside a large file every report lets Cancel through at once; at the
-    // ends of small files the screen only has to keep up at its own rate.
-    if (TotalBytesTransferred > 0 && TotalBytesTransferred < TotalFileSize)
+    // The screen only has to keep up at its own rate, but a file that takes
+    // more than one report gets a turn at once after its first chunk, so a
+    // Cancel pressed meanwhile stops it rather than the next file.
+    static qint64 previous = 0;
+    const bool firstChunk = previous == 0 && TotalBytesTransferred > 0
+                            && TotalBytesTransferred < TotalFileSize;
+    previous = TotalBytesTransferred;
+    if (firstChunk)
         copyEvents().pumpNow();
     else
         copyEvents().pump();

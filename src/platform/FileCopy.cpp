@@ -282,7 +282,8 @@ CopyOutcome copyFile(const QString &source, const QString &target, bool failIfEx
         return failed(EISDIR);
     if (!S_ISREG(st.st_mode))
         return failed(ENOTSUP);
-    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK means nothing for a regular file, so it stays: two calls
+    // fewer per file count when copying thousands of small files.
 
     TargetPlace place;
     if (const int error = openTargetFolder(target, place))

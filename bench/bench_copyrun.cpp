@@ -1,0 +1,208 @@
+// Copy runs driven through the window, offscreen, as a user starts them:
+// sources and destinations registered, "確認せずに上書きする" chosen, Copy
+// clicked; against cp -r and rsync -a on the same data in the same run.
+//   (a) 5,000 files of 1 to 64 KiB in a nested tree into 3 destinations;
+//       target within 1.5 x of cp -r.
+//   (b) two files of 256 MiB into 3 destinations; target within 1.1 x of cp -r.
+// Usage: bench_copyrun [ROUNDS] [a|b] (default 3 rounds, the median counts;
+// both cases).
+// The data lies under /var/tmp and is removed afterwards.
+#include "app/AppStyle.h"
+#include "app/TFanfileMainForm.h"
+#include "support/ScriptedMessages.h"
+#include "support/TestHome.h"
+#include "ui_TFanfileMainForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+QString BenchRoot;
+
+int run(const QString &program, const QStringList &args)
+{
+    return QProcess::execute(program, args);
+}
+
+void writeRandom(const QString &path, qint64 size)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QByteArray block(1024 * 1024, Qt::Uninitialized);
+    while (size > 0) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(block.data()),
+                                              block.size() / 4);
+        const qint64 n = qMin<qint64>(size, block.size());
+        f.write(block.constData(), n);
+        size -= n;
+    }
+}
+
+// Empty destination folders, the old copies written out first so that one
+// tool's write-back does not slow the next.
+QStringList freshDestinations(const QString &name)
+{
+    QStringList foldas;
+    for (int j = 1; j <= 3; ++j) {
+        const QString folda = BenchRoot + QStringLiteral("/%1-dst%2").arg(name).arg(j);
+        run(QStringLiteral("rm"), {QStringLiteral("-rf"), folda});
+        QDir().mkpath(folda);
+        foldas << folda;
+    }
+    ::sync();
+    return foldas;
+}
+
+qint64 filesBelow(const QString &folder)
+{
+    qint64 n = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+struct Result {
+    double program, cp, rsync;
+};
+
+// Times the three ways of copying `sources` into three fresh destinations.
+Result measure(const QString &name, const QStringList &sources, qint64 expectedFiles, int rounds,
+               bool haveRsync)
+{
+    ScriptedMessages messages;
+    TFanfileMainForm form(messages);
+    Ui::TFanfileMainForm *ui = form.form();
+    form.show();
+    QApplication::processEvents();
+    ui->RadioGroupOverWrite_1->setChecked(true);
+    form.AddCopyFiles(sources);
+    const QStringList foldas = freshDestinations(name);
+    form.AddPasteFoldas(foldas);
+
+    QList<double> program, cp, rsync;
+    for (int round = 0; round < rounds; ++round) {
+        const std::function<void()> ways[] = {
+            [&] {
+                const QStringList d = freshDestinations(name);
+                QElapsedTimer t;
+                t.start();
+                ui->BtnCopy->click();
+                program << t.nsecsElapsed() / 1e9;
+                for (const QString &folda : d) {
+                    if (filesBelow(folda) != expectedFiles)
+                        qFatal("the program's copy in %s is incomplete", qPrintable(folda));
+                }
+                if (!messages.entries.isEmpty())
+                    qFatal("the program reported: %s",
+                           qPrintable(messages.texts().join(QLatin1Char('\n'))));
+            },
+            [&] {
+                const QStringList d = freshDestinations(name);
+                QElapsedTimer t;
+                t.start();
+                for (const QString &folda : d)
+                    run(QStringLiteral("cp"),
+                        QStringList{QStringLiteral("-r")} + sources + QStringList{folda});
+                cp << t.nsecsElapsed() / 1e9;
+            },
+            [&] {
+                if (!haveRsync)
+                    return;
+                const QStringList d = freshDestinations(name);
+                QElapsedTimer t;
+                t.start();
+                for (const QString &folda : d)
+                    run(QStringLiteral("rsync"),
+                        QStringList{QStringLiteral("-a")} + sources + QStringList{folda});
+                rsync << t.nsecsElapsed() / 1e9;
+            },
+        };
+        // A different order each round, so that no tool always goes first.
+        for (int k = 0; k < 3; ++k)
+            ways[(k + round) % 3]();
+    }
+    freshDestinations(name);
+    return {median(program), median(cp), haveRsync ? median(rsync) : 0.0};
+}
+
+void report(const char *title, const Result &r, double target)
+{
+    std::printf("%s\n", title);
+    std::printf("  program %.3f s, cp -r %.3f s, rsync -a %.3f s\n", r.program, r.cp, r.rsync);
+    std::printf("  program / cp -r = %.2f (target <= %.2f: %s)", r.program / r.cp, target,
+                r.program / r.cp <= target ? "met" : "MISSED");
+    if (r.rsync > 0)
+        std::printf(", program / rsync -a = %.2f", r.program / r.rsync);
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TestHome home;
+    QApplication app(argc, argv);
+    applyGraphiteStyle(app);
+    const int rounds = argc > 1 ? qMax(1, std::atoi(argv[1])) : 3;
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    const bool haveRsync = !QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty();
+    if (!haveRsync)
+        std::printf("rsync not found: apt-get install -y rsync\n");
+
+    BenchRoot = QStringLiteral("/var/tmp/fanfile-bench-%1").arg(::getpid());
+    QDir().mkpath(BenchRoot);
+
+    // (a) 5 x 10 folders of 100 files each, 1 to 64 KiB.
+    const QString tree = BenchRoot + QStringLiteral("/tree");
+    for (int i = 0; i < 5000 && only != "b"; ++i) {
+        const QString folder = tree + QStringLiteral("/d%1/e%2").arg(i / 1000).arg(i / 100 % 10);
+        if (i % 100 == 0)
+            QDir().mkpath(folder);
+        writeRandom(folder + QStringLiteral("/f%1.dat").arg(i),
+                    1024 * (1 + QRandomGenerator::global()->bounded(64)));
+    }
+    // (b)
+    const QStringList large = {BenchRoot + QStringLiteral("/large1.bin"),
+                               BenchRoot + QStringLiteral("/large2.bin")};
+    for (const QString &path : large)
+        if (only != "a")
+            writeRandom(path, 256 * 1024 * 1024);
+    ::sync();
+
+    std::printf("rounds: %d (median)\n", rounds);
+    if (only != "b") {
+        const Result a = measure(QStringLiteral("a"), {tree}, 5000, rounds, haveRsync);
+        report("(a) 5,000 files of 1-64 KiB in a nested tree into 3 destinations", a, 1.5);
+    }
+    if (only != "a") {
+        const Result b = measure(QStringLiteral("b"), large, 2, rounds, haveRsync);
+        report("(b) two files of 256 MiB into 3 destinations", b, 1.1);
+    }
+
+    run(QStringLiteral("rm"), {QStringLiteral("-rf"), BenchRoot});
+    return 0;
+}
