@@ -1,0 +1,75 @@
+// Renders the progress window in the middle of a copy run into a PNG file,
+// offscreen: fanfile_progressshot OUTPUT.png
+#include "app/AppStyle.h"
+#include "app/QtMessages.h"
+#include "app/TFanfileMainForm.h"
+#include "copy/TCopyingForm.h"
+#include "ui_TCopyingForm.h"
+#include "ui_TFanfileMainForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Fanfile"));
+    applyGraphiteStyle(app);
+    const QString out =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("progress-window.png");
+
+    QTemporaryDir data;
+    // Photos, a large video file and documents, into three folders.
+    const auto folderOfFiles = [&](const QString &name, const QString &pattern) {
+        const QString folder = data.path() + QLatin1Char('/') + name;
+        QDir().mkpath(folder);
+        for (int i = 1; i <= 20; ++i) {
+            QFile f(folder + QLatin1Char('/') + pattern.arg(i));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(QByteArray(4096, 'x'));
+        }
+        return folder;
+    };
+    const QString photos = folderOfFiles(QStringLiteral("写真"), QStringLiteral("旅行_%1.jpg"));
+    const QString papers = folderOfFiles(QStringLiteral("書類"), QStringLiteral("見積書_%1.pdf"));
+    const QString video = data.path() + QStringLiteral("/家族旅行_2026年12月_京都.mp4");
+    {
+        QFile f(video);
+        if (f.open(QIODevice::WriteOnly))
+            f.resize(300 * 1024 * 1024);
+    }
+    QStringList foldas;
+    for (const QString &name :
+         {QStringLiteral("バックアップ"), QStringLiteral("共有"), QStringLiteral("USB")}) {
+        foldas << data.path() + QLatin1Char('/') + name;
+        QDir().mkpath(foldas.last());
+    }
+
+    QtMessages messages;
+    TFanfileMainForm form(messages);
+    form.show();
+    QApplication::processEvents();
+    form.form()->RadioGroupOverWrite_1->setChecked(true);
+    form.AddCopyFiles({photos, video, papers});
+    form.AddPasteFoldas(foldas);
+
+    // Taken at the first turn of events inside the video file, then cancelled.
+    Ui::TCopyingForm *progress = form.CopyingForm->form();
+    bool saved = false;
+    QTimer shot;
+    shot.setInterval(0);
+    QObject::connect(&shot, &QTimer::timeout, &form, [&] {
+        const QString bytes = progress->LblProgress->text();
+        if (saved || !progress->LblFileName->text().endsWith(QLatin1String(".mp4")) ||
+            bytes.isEmpty() || bytes.startsWith(QLatin1String("0/0")))
+            return;
+        saved = form.CopyingForm->grab().save(out);
+        progress->BtnCancelCopy->click();
+    });
+    shot.start();
+    form.form()->BtnCopy->click();
+    return saved ? 0 : 1;
+}
