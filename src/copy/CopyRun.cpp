@@ -122,7 +122,8 @@ bool TFanfileMainForm::CopyRun(QObject *Sender)
                     // A destination that is gone is not made anew: it may be
                     // a removed drive's mount point.
                     if (!platform::directoryExists(folda))
-                        throw platform::PlatformError::fromErrno(ENOENT, folda);
+                        throw platform::PlatformError::fromErrno(
+                            platform::fileExists(folda) ? ENOTDIR : ENOENT, folda);
                     const QString target = joined(folda, lastComponent(source));
                     if (platform::fileExists(source)) {
                         // b.

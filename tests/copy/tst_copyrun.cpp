@@ -34,6 +34,8 @@ private Q_SLOTS:
     void cancelInsideLargeFile_data();
     void cancelInsideLargeFile();
     void cancelBetweenRows();
+    void cancelInsideTree();
+    void cancelAnswerOverwritesTheRest();
     void moveKeepsWhatWasDeclined();
     void moveOnlySelectedRows();
     void destinationInsideSource();
@@ -334,6 +336,53 @@ void TestCopyRun::cancelBetweenRows()
         QVERIFY(QFile::exists(sources[i]));
     QCOMPARE(f.sourceRows(), sources.mid(1));
     QVERIFY(f.idle());
+}
+
+// Cancel while a file of a tree is in hand: no later file and no further
+// target folder.
+void TestCopyRun::cancelInsideTree()
+{
+    CopyFixture f;
+    TestDir dir;
+    dir.file(QStringLiteral("t/a.txt"), "new");
+    dir.file(QStringLiteral("t/sub/b.txt"), "b");
+    dir.file(QStringLiteral("t/sub2/c.txt"), "c");
+    dir.file(QStringLiteral("dst/t/a.txt"), "old");
+    f.form.AddCopyFiles({dir(QStringLiteral("t"))});
+    f.form.AddPasteFoldas({dir(QStringLiteral("dst"))});
+    f.messages.onShow = [&](const ScriptedMessages::Entry &) {
+        f.progress->BtnCancelCopy->click();
+    };
+    f.messages.buttonAnswers.enqueue(QMessageBox::No);
+    f.ui->BtnMove->click();
+
+    QCOMPARE(treeOf(dir(QStringLiteral("dst/t"))), strings({"a.txt = old"}));
+    QCOMPARE(f.form.isNoCopyed(), QList<bool>{true});
+    QCOMPARE(f.progress->ProgressBar1->value(), 1);
+    QCOMPARE(treeOf(dir(QStringLiteral("t"))).size(), 5);
+    QVERIFY(f.idle());
+}
+
+// Cancel in the overwrite question overwrites this file and every later one
+// of the run without asking, and the option stays switched.
+void TestCopyRun::cancelAnswerOverwritesTheRest()
+{
+    CopyFixture f;
+    TestDir dir;
+    for (const char *name : {"t/1.txt", "t/2.txt", "t/sub/3.txt"}) {
+        dir.file(QLatin1String(name), "new");
+        dir.file(QStringLiteral("dst/") + QLatin1String(name), "old");
+    }
+    f.form.AddCopyFiles({dir(QStringLiteral("t"))});
+    f.form.AddPasteFoldas({dir(QStringLiteral("dst"))});
+    f.messages.buttonAnswers.enqueue(QMessageBox::Cancel);
+    f.ui->BtnCopy->click();
+
+    QCOMPARE(f.messages.entries.size(), 1);
+    QCOMPARE(treeOf(dir(QStringLiteral("dst/t"))),
+             strings({"1.txt = new", "2.txt = new", "sub/", "sub/3.txt = new"}));
+    QCOMPARE(f.mode(), 1);
+    QVERIFY(f.ui->RadioGroupOverWrite_1->isChecked());
 }
 
 void TestCopyRun::moveKeepsWhatWasDeclined()
