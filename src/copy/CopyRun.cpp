@@ -102,6 +102,9 @@ bool TFanfileMainForm::CopyRun(QObject *Sender)
         StopCopy = false;
         show();
         CopyingForm->close();
+        // Closing lets events through: a Cancel pressed at the very end must
+        // not stop the next run before it starts.
+        StopCopy = false;
     };
 
     try {

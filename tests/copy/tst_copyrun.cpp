@@ -36,6 +36,7 @@ private Q_SLOTS:
     void cancelBetweenRows();
     void cancelInsideTree();
     void cancelAnswerOverwritesTheRest();
+    void cancelPressedAtTheEnd();
     void moveKeepsWhatWasDeclined();
     void moveOnlySelectedRows();
     void destinationInsideSource();
@@ -383,6 +384,29 @@ void TestCopyRun::cancelAnswerOverwritesTheRest()
              strings({"1.txt = new", "2.txt = new", "sub/", "sub/3.txt = new"}));
     QCOMPARE(f.mode(), 1);
     QVERIFY(f.ui->RadioGroupOverWrite_1->isChecked());
+}
+
+// A press of Cancel still queued when the run ends stops nothing later.
+void TestCopyRun::cancelPressedAtTheEnd()
+{
+    CopyFixture f;
+    TestDir dir;
+    const QString a = dir.file(QStringLiteral("src/a"), "a");
+    dir.file(QStringLiteral("dst/a"), "old");
+    f.form.AddCopyFiles({a});
+    f.form.AddPasteFoldas({dir(QStringLiteral("dst"))});
+    f.messages.onShow = [&](const ScriptedMessages::Entry &) {
+        QMetaObject::invokeMethod(f.progress->BtnCancelCopy, "click", Qt::QueuedConnection);
+    };
+    f.messages.buttonAnswers.enqueue(QMessageBox::Yes);
+    f.ui->BtnCopy->click();
+    QVERIFY(f.idle());
+
+    f.messages.onShow = nullptr;
+    dir.file(QStringLiteral("src/a"), "again");
+    f.setMode(1);
+    f.ui->BtnCopy->click();
+    QCOMPARE(contentOf(dir(QStringLiteral("dst/a"))), QByteArray("again"));
 }
 
 void TestCopyRun::moveKeepsWhatWasDeclined()
