@@ -131,8 +131,8 @@ TFanfileMainForm::CopyProgressAnswer TFanfileMainForm::CopyProgress(qint64 Total
     // more than one report gets a turn at once after its first chunk, so a
     // Cancel pressed meanwhile stops it rather than the next file.
     static qint64 previous = 0;
-    const bool firstChunk = previous == 0 && TotalBytesTransferred > 0
-                            && TotalBytesTransferred < TotalFileSize;
+    const bool firstChunk =
+        previous == 0 && TotalBytesTransferred > 0 && TotalBytesTransferred < TotalFileSize;
     previous = TotalBytesTransferred;
     if (firstChunk)
         copyEvents().pumpNow();
