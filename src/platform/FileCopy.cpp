@@ -202,6 +202,10 @@ enum class Method { CopyFileRange, SendFile, ReadWrite };
 // the progress callback.
 int copyData(int in, int out, qint64 total, const CopyProgress &progress, bool &cancelled)
 {
+    // Once the size the file had at the start is copied, the call that
+    // would only report the end is saved; a file that grew meanwhile is
+    // copied as far as the last chunk reached.
+    const qint64 size = total;
     qint64 done = 0;
     if (progress && !progress(total, done)) {
         cancelled = true;
@@ -250,7 +254,29 @@ int copyData(int in, int out, qint64 total, const CopyProgress &progress, bool &
             cancelled = true;
             return 0;
         }
+        if (size > 0 && done >= size)
+            return 0;
     }
+}
+
+// The process's file mode creation mask. The program sets none of its own,
+// so it is read once.
+mode_t creationMask()
+{
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(022);
+        ::umask(m);
+        return m;
+    }();
+    return mask;
+}
+
+// The temporary file is created with the source's permission bits; only
+// those the creation mask took away are set again, which saves a call for
+// nearly every file.
+mode_t creationMode(const struct stat &source)
+{
+    return source.st_mode & 0777;
 }
 
 // Mode and modification time after the data, which would change the time.
@@ -258,7 +284,8 @@ int copyData(int in, int out, qint64 total, const CopyProgress &progress, bool &
 int copyAttributes(int out, const struct stat &source)
 {
     const auto ignorable = [](int error) { return error == EPERM || error == EOPNOTSUPP; };
-    if (::fchmod(out, source.st_mode & 0777) != 0 && !ignorable(errno))
+    const mode_t mode = creationMode(source);
+    if ((mode & creationMask()) != 0 && ::fchmod(out, mode) != 0 && !ignorable(errno))
         return errno;
     const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
     if (::futimens(out, times) != 0 && !ignorable(errno))
@@ -294,7 +321,7 @@ CopyOutcome copyFile(const QString &source, const QString &target, bool failIfEx
     Fd out;
     const int created = createTemporary(place, [&](const char *temp) {
         out.reset(
-            ::openat(place.folder.get(), temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            ::openat(place.folder.get(), temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creationMode(st)));
         return out.valid() ? 0 : errno;
     });
     if (created != 0)

@@ -143,6 +143,8 @@ void TestFileCopy::keepsDataTimeAndMode_data()
     QTest::newRow("Japanese name") << QStringLiteral("報告書 第2版.txt") << 100 << 0600;
     QTest::newRow("executable") << QStringLiteral("run.sh") << 10 << 0755;
     QTest::newRow("read-only") << QStringLiteral("固定.dat") << 10 << 0444;
+    // Bits the creation mask takes away are set again.
+    QTest::newRow("writable by all") << QStringLiteral("shared.txt") << 10 << 0666;
     QTest::newRow("empty") << QStringLiteral("空.dat") << 0 << 0640;
     // 255 bytes, the longest name: the temporary name must be shortened.
     QTest::newRow("longest name") << QString(85, QChar(0x9577)) << 1 << 0644;
