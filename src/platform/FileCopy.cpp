@@ -320,8 +320,8 @@ CopyOutcome copyFile(const QString &source, const QString &target, bool failIfEx
 
     Fd out;
     const int created = createTemporary(place, [&](const char *temp) {
-        out.reset(
-            ::openat(place.folder.get(), temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creationMode(st)));
+        out.reset(::openat(place.folder.get(), temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                           creationMode(st)));
         return out.valid() ? 0 : errno;
     });
     if (created != 0)
