@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite. Started as root, the suite
 # runs as the unprivileged user "fanfile-test", so that tests of denied
-# access are real (root ignores permissions).
+# access are real (root ignores permissions); the tests that mount a small
+# file system then run once more as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -19,3 +20,8 @@ if [ "$(id -u)" -eq 0 ]; then
     fi
 fi
 "${run[@]}" ctest --test-dir build --output-on-failure -j2
+if ((${#run[@]})); then
+    # Tests that mount a small file system (disk full, copies across file
+    # systems) can only do so as root: run those once more as root.
+    ctest --test-dir build --output-on-failure -L mounts
+fi
