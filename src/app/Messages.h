@@ -30,8 +30,7 @@ public:
     // all windows; the first of `buttons` (in Yes, No, OK, Cancel order of the
     // set) is the default. Closing it answers Cancel when Cancel is offered.
     virtual Button messageBox(QWidget *owner, const QString &text, QMessageBox::Icon icon,
-                              Buttons buttons)
-        = 0;
+                              Buttons buttons) = 0;
 
     // The default error report: the text of an error that ended a handler.
     virtual void showErrorReport(const QString &text) = 0;
@@ -42,16 +41,14 @@ public:
 
     // Open-file dialog for one existing file (loading an operation file).
     virtual QString openFile(QWidget *owner, const QString &title, const QString &filter,
-                             const QString &folder)
-        = 0;
+                             const QString &folder) = 0;
 
     // Folder picker: several existing folders, accept button "追加".
     virtual QStringList pickFolders(QWidget *owner, const QString &title) = 0;
 
     // Save dialog; an empty string means cancelled.
     virtual QString saveFile(QWidget *owner, const QString &title, const QString &filter,
-                             const QString &folder)
-        = 0;
+                             const QString &folder) = 0;
 
     // A path or name as messages show it: in ASCII double quotes.
     static QString quoted(const QString &text);

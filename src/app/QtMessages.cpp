@@ -56,11 +56,11 @@ Messages::Button QtMessages::messageDlg(const QString &text, DialogKind kind, Bu
     box.setObjectName(QStringLiteral("MessageDialog"));
     box.setDefaultButton(dialogDefaultButton(buttons));
     return runBox(box, buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
-                                                              : dialogDefaultButton(buttons));
+                                                             : dialogDefaultButton(buttons));
 }
 
-Messages::Button QtMessages::messageBox(QWidget *owner, const QString &text,
-                                        QMessageBox::Icon icon, Buttons buttons)
+Messages::Button QtMessages::messageBox(QWidget *owner, const QString &text, QMessageBox::Icon icon,
+                                        Buttons buttons)
 {
     QMessageBox box(icon, applicationTitle(), text, buttons, owner);
     box.setObjectName(QStringLiteral("SystemMessageBox"));
@@ -70,7 +70,7 @@ Messages::Button QtMessages::messageBox(QWidget *owner, const QString &text,
     if (buttons.testFlag(QMessageBox::Cancel))
         box.setEscapeButton(QMessageBox::Cancel);
     return runBox(box, buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
-                                                              : QMessageBox::NoButton);
+                                                             : QMessageBox::NoButton);
 }
 
 void QtMessages::showErrorReport(const QString &text)

@@ -9,17 +9,17 @@ namespace {
 
 bool hasJapanese(const QString &family)
 {
-    return !family.isEmpty()
-           && QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
+    return !family.isEmpty() &&
+           QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
 }
 
 QString japaneseFace()
 {
     // Faces with Japanese glyph forms, best first.
     static const char *const preferred[] = {
-        "Noto Sans CJK JP", "Noto Sans JP",     "IPAexGothic", "IPAGothic", "IPAPGothic",
-        "TakaoGothic",      "TakaoPGothic",     "VL Gothic",   "VL PGothic", "Source Han Sans JP",
-        "Yu Gothic UI",     "Meiryo UI",        "MS UI Gothic"};
+        "Noto Sans CJK JP", "Noto Sans JP", "IPAexGothic", "IPAGothic",  "IPAPGothic",
+        "TakaoGothic",      "TakaoPGothic", "VL Gothic",   "VL PGothic", "Source Han Sans JP",
+        "Yu Gothic UI",     "Meiryo UI",    "MS UI Gothic"};
     for (const char *face : preferred) {
         const QString name = QString::fromLatin1(face);
         if (QFontDatabase::hasFamily(name) && hasJapanese(name))

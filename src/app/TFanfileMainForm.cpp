@@ -25,9 +25,9 @@ TFanfileMainForm::TFanfileMainForm(Messages &messages, QWidget *parent)
     applyDesignProperties(this);
 
     // Fixed frame: minimise, no maximise, not resizable; client area 618 x 651.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     ui->PageControl1->setFixedSize(618, 651);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(180, 197);
@@ -113,18 +113,17 @@ void TFanfileMainForm::FormCreate()
     const QString documents = platform::documentsFolder();
     if (!documents.isEmpty()) {
         const QChar sep = platform::pathSeparator();
-        DataFolda = documents + sep + QStringLiteral("Quillmere") + sep
-                    + QStringLiteral("FanfileData");
+        DataFolda =
+            documents + sep + QStringLiteral("Quillmere") + sep + QStringLiteral("FanfileData");
         if (!platform::directoryExists(DataFolda))
             platform::forceDirectories(DataFolda);
     }
 
     // 2. The run and load buttons wait for their lists.
-    for (QWidget *button : {static_cast<QWidget *>(ui->BtnCopy), static_cast<QWidget *>(ui->BtnMove),
-                            static_cast<QWidget *>(ui->BtnSaveConfig),
-                            static_cast<QWidget *>(ui->BtnDoCopy),
-                            static_cast<QWidget *>(ui->BtnDoMove),
-                            static_cast<QWidget *>(ui->BtnLoadDoCopyConfig)})
+    for (QWidget *button :
+         {static_cast<QWidget *>(ui->BtnCopy), static_cast<QWidget *>(ui->BtnMove),
+          static_cast<QWidget *>(ui->BtnSaveConfig), static_cast<QWidget *>(ui->BtnDoCopy),
+          static_cast<QWidget *>(ui->BtnDoMove), static_cast<QWidget *>(ui->BtnLoadDoCopyConfig)})
         button->setEnabled(false);
 
     // 3. Drops on the two lists.
@@ -136,9 +135,10 @@ void TFanfileMainForm::FormCreate()
 
     // 5. The general caption of the auto-copy box.
     ui->CheckBoxAutoCopy->setText(
-        QStringLiteral("選択したコピー操作のコピー元ファイルが本ソフト起動中に変更されたら、自動的にコピーする。")
-        + QLatin1Char('\n')
-        + QStringLiteral("(選択したコピー操作のコピー元ファイル数合計が100個以下の場合)"));
+        QStringLiteral("選択したコピー操作のコピー元ファイルが本ソフト起動中に変更されたら、自動的"
+                       "にコピーする。") +
+        QLatin1Char('\n') +
+        QStringLiteral("(選択したコピー操作のコピー元ファイル数合計が100個以下の場合)"));
 
     // 6 to 8. The system's face everywhere; the tabs read it vertically.
     SystemFontName = desktopFontFace();

@@ -68,7 +68,8 @@ public:
     void BtnAddPasteFoldasClick(QObject *Sender);
     void DropFileTargetToPasteFoldasDrop(const QStringList &paths);
     void ListBoxPasteFoldasClick(QObject *Sender);
-    void ListBoxPasteFoldasMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void ListBoxPasteFoldasMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                     int Y);
     void CheckBoxPasteSelectedFoldasClick(QObject *Sender);
 
     // Size and date display (editor/SizeDisplay.cpp).
@@ -101,7 +102,6 @@ public:
     // Per source row of the last run: not copied completely.
     const QList<bool> &isNoCopyed() const { return IsNoCopyed; }
 
-
     // The icon cache of the source list, for inspection.
     const QList<QIcon> &fileIcons() const { return FileIcons; }
 
@@ -130,7 +130,6 @@ private:
     template <typename Sender, typename Signal>
     void bind(Sender *sender, Signal signal, void (TFanfileMainForm::*handler)(QObject *));
 
-
     std::unique_ptr<Ui::TFanfileMainForm> ui;
     Messages &m_messages;
 
@@ -150,8 +149,8 @@ private:
     QString SystemFontName;
     qint64 TotalFileSize = 0;
     bool StopGettingFileSize = false;
-    bool GatheringSizes = false;   // a size gathering is running
-    bool RegatherSizes = false;    // asked to start that gathering over
+    bool GatheringSizes = false; // a size gathering is running
+    bool RegatherSizes = false;  // asked to start that gathering over
     bool IsCopyDirectory_Failed = false;
     bool IsFileSizeMax = false;
     bool ItemSelectChangeByAdd = false;

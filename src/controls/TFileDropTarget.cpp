@@ -38,7 +38,9 @@ Qt::DropAction answer(const QDropEvent *event)
 
 } // namespace
 
-TFileDropTarget::TFileDropTarget(QObject *parent) : QObject(parent) {}
+TFileDropTarget::TFileDropTarget(QObject *parent) : QObject(parent)
+{
+}
 
 void TFileDropTarget::bind(QAbstractItemView *view)
 {

@@ -5,7 +5,9 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-TWordWrapButton::TWordWrapButton(QWidget *parent) : QPushButton(parent) {}
+TWordWrapButton::TWordWrapButton(QWidget *parent) : QPushButton(parent)
+{
+}
 
 void TWordWrapButton::paintEvent(QPaintEvent *)
 {
@@ -17,8 +19,8 @@ void TWordWrapButton::paintEvent(QPaintEvent *)
     const int margin = 3;
     const QRect area = rect().adjusted(margin, margin, -margin, -margin);
     const WrappedText lines(option.text, font(), area.width());
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::ButtonText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     const int top = area.top() + qMax(0, (area.height() - lines.size().height()) / 2);
     lines.draw(painter, QPoint(area.left(), top), true);
 }

@@ -6,15 +6,17 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-TWordWrapCheckBox::TWordWrapCheckBox(QWidget *parent) : QCheckBox(parent) {}
+TWordWrapCheckBox::TWordWrapCheckBox(QWidget *parent) : QCheckBox(parent)
+{
+}
 
 QRect TWordWrapCheckBox::textRect() const
 {
     QStyleOptionButton option;
     initStyleOption(&option);
     const QRect indicator = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
-    const int left = indicator.right() + 1
-                     + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
+    const int left = indicator.right() + 1 +
+                     style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
     return QRect(left, 0, width() - left, height());
 }
 
@@ -39,8 +41,8 @@ void TWordWrapCheckBox::paintEvent(QPaintEvent *)
 
     const QRect text = textRect();
     const WrappedText lines(option.text, font(), text.width());
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   foregroundRole()));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     lines.draw(painter, text.topLeft(), false);
     if (hasFocus()) {
         QStyleOptionFocusRect focus;

@@ -27,7 +27,8 @@ VerticalTabStyle::VerticalTabStyle(QStyle *base, int tabLength, int tabThickness
 
 bool VerticalTabStyle::isRotatedInVerticalText(QChar c)
 {
-    static const QString rotated = QStringLiteral("ー－―‐—～〜…‥（）()「」『』［］[]｛｝{}〈〉《》【】:：=＝-");
+    static const QString rotated =
+        QStringLiteral("ー－―‐—～〜…‥（）()「」『』［］[]｛｝{}〈〉《》【】:：=＝-");
     return rotated.contains(c);
 }
 
@@ -58,15 +59,16 @@ void VerticalTabStyle::drawControl(ControlElement element, const QStyleOption *o
     if (!tab->icon.isNull()) {
         const QSize iconSize = tab->iconSize.isValid() ? tab->iconSize : QSize(16, 16);
         const QIcon::Mode mode = (tab->state & State_Enabled) ? QIcon::Normal : QIcon::Disabled;
-        const QPixmap pixmap = tab->icon.pixmap(iconSize, painter->device()->devicePixelRatio(), mode);
+        const QPixmap pixmap =
+            tab->icon.pixmap(iconSize, painter->device()->devicePixelRatio(), mode);
         painter->drawPixmap(r.left() + (r.width() - iconSize.width()) / 2, y, pixmap);
         y += iconSize.height() + 2;
     }
 
     const QFontMetrics metrics = painter->fontMetrics();
-    painter->setPen(tab->palette.color((tab->state & State_Enabled) ? QPalette::Active
-                                                                    : QPalette::Disabled,
-                                       QPalette::WindowText));
+    painter->setPen(
+        tab->palette.color((tab->state & State_Enabled) ? QPalette::Active : QPalette::Disabled,
+                           QPalette::WindowText));
     const QString text = tab->text;
     for (qsizetype i = 0; i < text.size(); ++i) {
         QString glyph(text.at(i));
@@ -80,9 +82,9 @@ void VerticalTabStyle::drawControl(ControlElement element, const QStyleOption *o
             painter->save();
             painter->translate(cell.center());
             painter->rotate(90);
-            painter->drawText(QRect(-advance / 2 - 1, -metrics.height() / 2, advance + 2,
-                                    metrics.height()),
-                              Qt::AlignCenter, glyph);
+            painter->drawText(
+                QRect(-advance / 2 - 1, -metrics.height() / 2, advance + 2, metrics.height()),
+                Qt::AlignCenter, glyph);
             painter->restore();
             y += advance;
         } else {

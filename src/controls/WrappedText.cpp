@@ -37,8 +37,8 @@ void WrappedText::draw(QPainter &painter, QPoint topLeft, bool centred) const
         QString part = m_text.mid(line.start, line.length);
         while (part.endsWith(QLatin1Char('\n')) || part.endsWith(QChar::LineSeparator))
             part.chop(1);
-        const int x = centred ? topLeft.x() + static_cast<int>((m_width - line.width) / 2)
-                              : topLeft.x();
+        const int x =
+            centred ? topLeft.x() + static_cast<int>((m_width - line.width) / 2) : topLeft.x();
         painter.drawText(QPoint(x, y), part);
         y += m_pitch;
     }

@@ -20,27 +20,6 @@
 #include <cerrno>
 #include <limits>
 
-namespace {
-
-QString lastComponent(const QString &path)
-{
-    return path.mid(path.lastIndexOf(platform::pathSeparator()) + 1);
-}
-
-QString folderOf(const QString &path)
-{
-    const qsizetype cut = path.lastIndexOf(platform::pathSeparator());
-    return cut == 0 ? path.left(1) : path.left(cut);
-}
-
-QString joined(const QString &folder, const QString &name)
-{
-    const QChar sep = platform::pathSeparator();
-    return folder.endsWith(sep) ? QString(folder + name) : QString(folder + sep + name);
-}
-
-} // namespace
-
 void TFanfileMainForm::createCopyingForm()
 {
     CopyingForm = new TCopyingForm(*this);
@@ -116,7 +95,7 @@ bool TFanfileMainForm::CopyRun(QObject *Sender)
             const QString source = row->text(0);
             for (const QString &folda : foldas) {
                 // a. The same-folder rule.
-                if (folderOf(source) == folda || source == folda) {
+                if (platform::parentFolder(source) == folda || source == folda) {
                     m_messages.showMessage(
                         Messages::quoted(source) +
                         QStringLiteral("を同じフォルダにコピーすることはできません。"));
@@ -127,7 +106,7 @@ bool TFanfileMainForm::CopyRun(QObject *Sender)
                     if (!platform::directoryExists(folda))
                         throw platform::PlatformError::fromErrno(
                             platform::fileExists(folda) ? ENOTDIR : ENOENT, folda);
-                    const QString target = joined(folda, lastComponent(source));
+                    const QString target = platform::joinPath(folda, platform::fileName(source));
                     if (platform::fileExists(source)) {
                         // b.
                         if (!CopyOneFile(source, target))

@@ -7,37 +7,10 @@
 #include "copy/TCopyingForm.h"
 #include "platform/FileCopy.h"
 #include "platform/FileSystem.h"
+#include "platform/LocaleText.h"
 #include "platform/PlatformError.h"
 #include "ui_TCopyingForm.h"
 #include "ui_TFanfileMainForm.h"
-
-#include <QLocale>
-
-namespace {
-
-QString fileNameOf(const QString &path)
-{
-    return path.mid(path.lastIndexOf(platform::pathSeparator()) + 1);
-}
-
-QString folderOf(const QString &path)
-{
-    const qsizetype cut = path.lastIndexOf(platform::pathSeparator());
-    return cut == 0 ? path.left(1) : path.left(cut);
-}
-
-// Byte counts with the locale's thousands separator, even in the C locale.
-QString bytesText(qint64 bytes)
-{
-    static const QLocale locale = [] {
-        QLocale l;
-        l.setNumberOptions(l.numberOptions() & ~QLocale::OmitGroupSeparator);
-        return l;
-    }();
-    return locale.toString(bytes);
-}
-
-} // namespace
 
 int TFanfileMainForm::OverWriteMode() const
 {
@@ -62,12 +35,12 @@ bool TFanfileMainForm::CopyEntry(const QString &Source, const QString &Target, b
     if (StopCopy)
         return false;
     Ui::TCopyingForm *progress = CopyingForm->form();
-    progress->LblFileName->setText(fileNameOf(Source));
+    progress->LblFileName->setText(platform::fileName(Source));
     progress->LblProgress->setText(QStringLiteral("0/0 バイト"));
 
     const auto failureMessage = [&] {
         m_messages.showMessage(Messages::quoted(Source) + QStringLiteral("を") + QLatin1Char('\n') +
-                               Messages::quoted(folderOf(Target)) +
+                               Messages::quoted(platform::parentFolder(Target)) +
                                QStringLiteral("にコピーできませんでした。"));
     };
     const auto copy = [&](const QString &to, bool failIfExists, bool report) {
@@ -99,8 +72,8 @@ bool TFanfileMainForm::CopyEntry(const QString &Source, const QString &Target, b
 
         const Messages::Button answer = m_messages.messageBox(
             this,
-            Messages::quoted(folderOf(Target)) + QStringLiteral("にはすでに") +
-                Messages::quoted(fileNameOf(Source)) +
+            Messages::quoted(platform::parentFolder(Target)) + QStringLiteral("にはすでに") +
+                Messages::quoted(platform::fileName(Source)) +
                 QStringLiteral("がありますが、上書きしますか?") + QLatin1Char('\n') +
                 QStringLiteral("[キャンセル]を選ぶと今後はすべて上書きします。"),
             QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -125,8 +98,8 @@ TFanfileMainForm::CopyProgressAnswer TFanfileMainForm::CopyProgress(qint64 Total
     if (TotalFileSize == 0 || TotalBytesTransferred == 0)
         label->setText(QString());
     else
-        label->setText(bytesText(TotalBytesTransferred) + QStringLiteral(" / ") +
-                       bytesText(TotalFileSize) + QStringLiteral(" バイト"));
+        label->setText(platform::groupedNumber(TotalBytesTransferred) + QStringLiteral(" / ") +
+                       platform::groupedNumber(TotalFileSize) + QStringLiteral(" バイト"));
     // The screen only has to keep up at its own rate, but a file that takes
     // more than one report gets a turn at once after its first chunk, so a
     // Cancel pressed meanwhile stops it rather than the next file.

@@ -25,12 +25,13 @@ void TFanfileMainForm::AddPasteFoldas(const QStringList &Paths)
         // The existence test comes first: a folder deleted since it was
         // listed is reported as missing, not as a duplicate.
         if (!platform::directoryExists(path)) {
-            m_messages.showMessage(Messages::quoted(path)
-                                   + QStringLiteral("というフォルダは存在しません。"));
+            m_messages.showMessage(Messages::quoted(path) +
+                                   QStringLiteral("というフォルダは存在しません。"));
             continue;
         }
         if (entries.contains(path)) {
-            m_messages.showMessage(Messages::quoted(path) + QStringLiteral("は既に登録されています。"));
+            m_messages.showMessage(Messages::quoted(path) +
+                                   QStringLiteral("は既に登録されています。"));
             continue;
         }
         list->addItem(path);
@@ -81,8 +82,9 @@ void TFanfileMainForm::CheckBoxPasteSelectedFoldasClick(QObject *)
             ui->BtnCopy->setEnabled(false);
             ui->BtnMove->setEnabled(false);
         }
-    } else if (ui->ListViewCopyFiles->topLevelItemCount() > 0 && ui->ListBoxPasteFoldas->count() > 0
-               && !(ui->CheckBoxCopySelectedFiles->isChecked() && !SourceHasSelection())) {
+    } else if (ui->ListViewCopyFiles->topLevelItemCount() > 0 &&
+               ui->ListBoxPasteFoldas->count() > 0 &&
+               !(ui->CheckBoxCopySelectedFiles->isChecked() && !SourceHasSelection())) {
         ui->BtnCopy->setEnabled(true);
         ui->BtnMove->setEnabled(true);
     }

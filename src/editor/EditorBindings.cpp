@@ -45,7 +45,8 @@ void TFanfileMainForm::bindEditorHandlers()
     }
 
     connect(ui->BtnCancelGettingFileSize, &QPushButton::clicked, this, [this] {
-        runHandler(m_messages, [&] { BtnCancelGettingFileSizeClick(ui->BtnCancelGettingFileSize); });
+        runHandler(m_messages,
+                   [&] { BtnCancelGettingFileSizeClick(ui->BtnCancelGettingFileSize); });
     });
 
     // Owner-drawn rows in the list's own font, as designed.
@@ -57,7 +58,8 @@ void TFanfileMainForm::bindEditorHandlers()
 
 bool TFanfileMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->ListBoxPasteFoldas->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (watched == ui->ListBoxPasteFoldas->viewport() &&
+        event->type() == QEvent::MouseButtonPress) {
         const auto *press = static_cast<QMouseEvent *>(event);
         const QPoint at = press->position().toPoint();
         runHandler(m_messages, [&] {

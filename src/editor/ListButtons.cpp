@@ -37,7 +37,8 @@ void TFanfileMainForm::BtnClear_CopyFilesClick(QObject *Sender)
     if (Sender == ui->BtnClear_CopyFiles) {
         QTreeWidget *list = ui->ListViewCopyFiles;
         if (!SourceHasSelection()) {
-            m_messages.showMessage(QStringLiteral("登録削除するファイル/フォルダを選択してください。"));
+            m_messages.showMessage(
+                QStringLiteral("登録削除するファイル/フォルダを選択してください。"));
             return;
         }
         {

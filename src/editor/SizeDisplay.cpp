@@ -3,6 +3,7 @@
 #include "app/TFanfileMainForm.h"
 #include "editor/SizeText.h"
 #include "platform/FileSystem.h"
+#include "platform/LocaleText.h"
 #include "platform/FolderSize.h"
 #include "ui_TFanfileMainForm.h"
 

@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "app/TFanfileMainForm.h"
 #include "platform/FileSystem.h"
+#include "platform/LocaleText.h"
 #include "ui_TFanfileMainForm.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,8 @@ void TFanfileMainForm::AddCopyFiles(const QStringList &paths)
     EventPump events;
     for (const QString &path : paths) {
         if (captions.contains(path)) {
-            m_messages.showMessage(Messages::quoted(path) + QStringLiteral("は既に登録されています。"));
+            m_messages.showMessage(Messages::quoted(path) +
+                                   QStringLiteral("は既に登録されています。"));
             continue;
         }
         if (!platform::fileExists(path) && !platform::directoryExists(path)) {
@@ -140,9 +142,9 @@ void TFanfileMainForm::CheckBoxCopySelectedFilesClick(QObject *)
             ui->BtnCopy->setEnabled(false);
             ui->BtnMove->setEnabled(false);
         }
-    } else if (ui->ListViewCopyFiles->topLevelItemCount() > 0 && ui->ListBoxPasteFoldas->count() > 0
-               && !(ui->CheckBoxPasteSelectedFoldas->isChecked()
-                    && !DestinationHasSelection())) {
+    } else if (ui->ListViewCopyFiles->topLevelItemCount() > 0 &&
+               ui->ListBoxPasteFoldas->count() > 0 &&
+               !(ui->CheckBoxPasteSelectedFoldas->isChecked() && !DestinationHasSelection())) {
         ui->BtnCopy->setEnabled(true);
         ui->BtnMove->setEnabled(true);
     }
@@ -158,17 +160,17 @@ void TFanfileMainForm::ListViewCopyFilesSelectItem(QTreeWidgetItem *, bool)
 void TFanfileMainForm::ApplyCommandRule()
 {
     const bool enabled =
-        ui->ListViewCopyFiles->topLevelItemCount() > 0 && ui->ListBoxPasteFoldas->count() > 0
-        && !(ui->CheckBoxCopySelectedFiles->isChecked() && !SourceHasSelection())
-        && !(ui->CheckBoxPasteSelectedFoldas->isChecked() && !DestinationHasSelection());
+        ui->ListViewCopyFiles->topLevelItemCount() > 0 && ui->ListBoxPasteFoldas->count() > 0 &&
+        !(ui->CheckBoxCopySelectedFiles->isChecked() && !SourceHasSelection()) &&
+        !(ui->CheckBoxPasteSelectedFoldas->isChecked() && !DestinationHasSelection());
     ui->BtnCopy->setEnabled(enabled);
     ui->BtnMove->setEnabled(ui->BtnCopy->isEnabled());
 }
 
 void TFanfileMainForm::ApplySaveRule()
 {
-    ui->BtnSaveConfig->setEnabled(ui->ListViewCopyFiles->topLevelItemCount() > 0
-                                  && ui->ListBoxPasteFoldas->count() > 0);
+    ui->BtnSaveConfig->setEnabled(ui->ListViewCopyFiles->topLevelItemCount() > 0 &&
+                                  ui->ListBoxPasteFoldas->count() > 0);
 }
 
 bool TFanfileMainForm::SourceHasSelection() const

@@ -1,7 +1,6 @@
 #include "platform/FileSystem.h"
 
 #include <QFile>
-#include <QLocale>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -57,6 +56,23 @@ QChar pathSeparator()
     return QLatin1Char('/');
 }
 
+QString fileName(const QString &path)
+{
+    return path.mid(path.lastIndexOf(pathSeparator()) + 1);
+}
+
+QString parentFolder(const QString &path)
+{
+    const qsizetype cut = path.lastIndexOf(pathSeparator());
+    return cut == 0 ? path.left(1) : path.left(cut);
+}
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(pathSeparator()) ? QString(folder + name)
+                                            : QString(folder + pathSeparator() + name);
+}
+
 bool isRootPath(const QString &path)
 {
     return path.endsWith(pathSeparator());
@@ -73,18 +89,6 @@ QDateTime lastWriteTime(const QString &path)
         return {};
     const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
-}
-
-QString dateTimeText(const QDateTime &time)
-{
-    const QLocale locale = QLocale::system();
-    const QString date = locale.toString(time.date(), QLocale::ShortFormat);
-    if (time.time() == QTime(0, 0))
-        return date;
-    // The long time of the locale, without the time zone some locales add.
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return date + QLatin1Char(' ') + locale.toString(time.time(), format.trimmed());
 }
 
 } // namespace platform

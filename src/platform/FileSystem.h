@@ -18,6 +18,13 @@ bool forceDirectories(const QString &path);
 QChar pathSeparator();
 bool isRootPath(const QString &path);
 
+// The last component of a path (its file or folder name).
+QString fileName(const QString &path);
+// The path less its last component; the root stays the root.
+QString parentFolder(const QString &path);
+// `name` inside `folder`, with one separator between them.
+QString joinPath(const QString &folder, const QString &name);
+
 // The bytes handed to the system for a path.
 QByteArray encodePath(const QString &path);
 
@@ -28,9 +35,5 @@ namespace platform {
 // The last-write time of a file or folder (links followed), in local time;
 // an invalid QDateTime when it cannot be read.
 QDateTime lastWriteTime(const QString &path);
-
-// The date-time text of the user's locale: the short date, then a blank and
-// the long time, the time left out when it is exactly midnight.
-QString dateTimeText(const QDateTime &time);
 
 } // namespace platform

@@ -25,13 +25,25 @@ struct Control {
 
 // The controls of both tabs as the window is designed.
 const Control Layout[] = {
-    {"Label2", {8, 8, 264, 41}, "エクスプローラからドラッグ&ドロップすればファイル・フォルダを同時に追加できます。", 12, false},
+    {"Label2",
+     {8, 8, 264, 41},
+     "エクスプローラからドラッグ&ドロップすればファイル・フォルダを同時に追加できます。",
+     12,
+     false},
     {"BevelLabel1", {8, 50, -1, -1}, "コピー元ファイル/フォルダ", 19, true},
     {"BevelLabel2", {8, 367, -1, -1}, "コピー先フォルダ", 19, true},
     {"ListViewCopyFiles", {8, 79, 570, 193}, nullptr, 12, false},
-    {"CheckBoxCopySelectedFiles", {8, 275, 373, 17}, "選択したファイル/フォルダだけをコピー/移動する", 13, true},
+    {"CheckBoxCopySelectedFiles",
+     {8, 275, 373, 17},
+     "選択したファイル/フォルダだけをコピー/移動する",
+     13,
+     true},
     {"LblTotalSize", {537, 278, 28, 14}, "合計:", 12, false},
-    {"RadioGroupOverWrite", {8, 301, 382, 55}, "コピー/移動先に同名ファイルがあった場合", 12, false},
+    {"RadioGroupOverWrite",
+     {8, 301, 382, 55},
+     "コピー/移動先に同名ファイルがあった場合",
+     12,
+     false},
     {"RadioGroupOverWrite_0", {-1, -1, -1, -1}, "上書きするか確認する", 12, false},
     {"RadioGroupOverWrite_1", {-1, -1, -1, -1}, "確認せずに上書きする", 12, false},
     {"RadioGroupOverWrite_2", {-1, -1, -1, -1}, "確認せずに連番を付けてコピーする", 12, false},
@@ -39,11 +51,23 @@ const Control Layout[] = {
     {"RadioGroupCopyFilesItem_0", {-1, -1, -1, -1}, "更新日時", 12, false},
     {"RadioGroupCopyFilesItem_1", {-1, -1, -1, -1}, "ファイルサイズ", 12, false},
     {"LblGettingFileSize", {400, 347, -1, -1}, "取得中...", 19, true},
-    {"LblFileSizeMsg", {395, 347, 180, 53}, "大きなサイズのフォルダを登録するとファイルサイズの表示に時間がかかります。", 11, false},
+    {"LblFileSizeMsg",
+     {395, 347, 180, 53},
+     "大きなサイズのフォルダを登録するとファイルサイズの表示に時間がかかります。",
+     11,
+     false},
     {"BtnCancelGettingFileSize", {493, 347, 75, 25}, "キャンセル", 12, false},
     {"ListBoxPasteFoldas", {8, 396, 385, 145}, nullptr, 12, false},
-    {"CheckBoxPasteSelectedFoldas", {8, 547, 356, 17}, "選択したフォルダだけにコピー/移動する", 13, true},
-    {"CheckBoxShowExplorer", {8, 570, 356, 17}, "コピー/移動実行後にエクスプローラを開く", 13, true},
+    {"CheckBoxPasteSelectedFoldas",
+     {8, 547, 356, 17},
+     "選択したフォルダだけにコピー/移動する",
+     13,
+     true},
+    {"CheckBoxShowExplorer",
+     {8, 570, 356, 17},
+     "コピー/移動実行後にエクスプローラを開く",
+     13,
+     true},
     {"BtnAddCopyFiles", {278, 17, 83, 25}, "ファイル追加", 12, false},
     {"BtnAllSelect_CopyFiles", {367, 17, 75, 25}, "すべて選択", 12, false},
     {"BtnClear_CopyFiles", {448, 17, 75, 25}, "登録削除", 12, false},
@@ -66,7 +90,11 @@ const Control Layout[] = {
     {"BtnDeleteConfig", {152, 3, 75, 34}, "登録削除", 12, false},
     {"BtnDeleteAllConfig", {233, 3, 104, 34}, "すべて登録削除", 12, false},
     {"BtnDeleteConfigWithFile", {343, 3, 106, 34}, "設定ファイルも削除して登録削除", 12, false},
-    {"BtnDeleteAllConfigWithFile", {455, 3, 120, 34}, "設定ファイルも削除してすべて登録削除", 12, false},
+    {"BtnDeleteAllConfigWithFile",
+     {455, 3, 120, 34},
+     "設定ファイルも削除してすべて登録削除",
+     12,
+     false},
     {"BevelLabel3", {3, 14, -1, -1}, "コピー操作一覧", 19, true},
     {"ListViewDoCopy", {3, 43, 575, 193}, nullptr, 12, false},
     {"CheckBoxAutoCopy", {3, 242, 255, 87}, nullptr, 13, false},
@@ -117,16 +145,17 @@ void TestMainWindow::firstStart()
     QVERIFY(QFileInfo(home.dataFolder()).isDir());
     QCOMPARE(form.dataFolda(), home.dataFolder());
     QCOMPARE(ui->PageControl1->currentWidget(), ui->TabSheetSetting);
-    for (QWidget *button : {static_cast<QWidget *>(ui->BtnCopy), static_cast<QWidget *>(ui->BtnMove),
-                            static_cast<QWidget *>(ui->BtnSaveConfig), static_cast<QWidget *>(ui->BtnDoCopy),
-                            static_cast<QWidget *>(ui->BtnDoMove),
-                            static_cast<QWidget *>(ui->BtnLoadDoCopyConfig)})
+    for (QWidget *button :
+         {static_cast<QWidget *>(ui->BtnCopy), static_cast<QWidget *>(ui->BtnMove),
+          static_cast<QWidget *>(ui->BtnSaveConfig), static_cast<QWidget *>(ui->BtnDoCopy),
+          static_cast<QWidget *>(ui->BtnDoMove), static_cast<QWidget *>(ui->BtnLoadDoCopyConfig)})
         QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
     QVERIFY(ui->BtnLoadConfig->isEnabled());
     QVERIFY(!ui->CheckBoxAutoCopy->isEnabled());
     QVERIFY(!ui->CheckBoxAutoCopy->isChecked());
     QCOMPARE(ui->CheckBoxAutoCopy->text(),
-             QStringLiteral("選択したコピー操作のコピー元ファイルが本ソフト起動中に変更されたら、自動的にコピーする。\n"
+             QStringLiteral("選択したコピー操作のコピー元ファイルが本ソフト起動中に変更されたら、自"
+                            "動的にコピーする。\n"
                             "(選択したコピー操作のコピー元ファイル数合計が100個以下の場合)"));
     QVERIFY(ui->LblAutoCopyResult->text().isEmpty());
     QCOMPARE(ui->ListViewDoCopy->topLevelItemCount(), 0);
@@ -134,9 +163,9 @@ void TestMainWindow::firstStart()
     QCOMPARE(ui->ListBoxPasteFoldas->count(), 0);
     QVERIFY(ui->RadioGroupOverWrite_0->isChecked());
     QVERIFY(ui->RadioGroupCopyFilesItem_0->isChecked());
-    for (QWidget *hidden : {static_cast<QWidget *>(ui->LblTotalSize),
-                            static_cast<QWidget *>(ui->LblGettingFileSize),
-                            static_cast<QWidget *>(ui->BtnCancelGettingFileSize)})
+    for (QWidget *hidden :
+         {static_cast<QWidget *>(ui->LblTotalSize), static_cast<QWidget *>(ui->LblGettingFileSize),
+          static_cast<QWidget *>(ui->BtnCancelGettingFileSize)})
         QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
     QVERIFY(!ui->LblFileSizeMsg->isHidden());
     QVERIFY(!form.Timer1->isActive());
@@ -190,11 +219,13 @@ void TestMainWindow::layout()
     QCOMPARE(w->font().bold(), c.bold);
     QCOMPARE(w->font().family(), form.systemFontName());
     // Every caption fits its control: nothing is clipped.
-    if (c.caption && !QString::fromUtf8(c.caption).isEmpty() && w->isVisibleTo(&form)
-        && !qobject_cast<QGroupBox *>(w) && !w->inherits("TWordWrapButton")
-        && !qobject_cast<QLabel *>(w))
+    if (c.caption && !QString::fromUtf8(c.caption).isEmpty() && w->isVisibleTo(&form) &&
+        !qobject_cast<QGroupBox *>(w) && !w->inherits("TWordWrapButton") &&
+        !qobject_cast<QLabel *>(w))
         QVERIFY2(w->sizeHint().width() <= w->width() + 6,
-                 qPrintable(QStringLiteral("%1 wants %2").arg(QLatin1String(c.name)).arg(w->sizeHint().width())));
+                 qPrintable(QStringLiteral("%1 wants %2")
+                                .arg(QLatin1String(c.name))
+                                .arg(w->sizeHint().width())));
 }
 
 void TestMainWindow::listColumns()
@@ -208,7 +239,10 @@ void TestMainWindow::listColumns()
         QList<int> widths;
         QList<int> limits;
     } lists[] = {
-        {ui->ListViewCopyFiles, {QStringLiteral("パス"), QStringLiteral("更新日時")}, {420, 150}, {470, 200}},
+        {ui->ListViewCopyFiles,
+         {QStringLiteral("パス"), QStringLiteral("更新日時")},
+         {420, 150},
+         {470, 200}},
         {ui->ListViewDoCopy,
          {QStringLiteral("名前"), QStringLiteral("ファイル名"), QStringLiteral("作成日時")},
          {150, 285, 140},
@@ -233,20 +267,32 @@ void TestMainWindow::tabOrder()
     ScriptedMessages messages;
     TFanfileMainForm form(messages);
     auto *ui = form.form();
-    const QStringList expected = {
-        QStringLiteral("ListViewCopyFiles"), QStringLiteral("ListBoxPasteFoldas"),
-        QStringLiteral("CheckBoxPasteSelectedFoldas"), QStringLiteral("CheckBoxCopySelectedFiles"),
-        QStringLiteral("BtnSaveConfig"), QStringLiteral("BtnMove"), QStringLiteral("BtnLoadConfig"),
-        QStringLiteral("BtnCopy"), QStringLiteral("BtnClearSelection_PasteFoldas"),
-        QStringLiteral("BtnClearSelection_CopyFiles"), QStringLiteral("BtnClear_PasteFoldas"),
-        QStringLiteral("BtnClear_CopyFiles"), QStringLiteral("BtnAllSelect_PasteFoldas"),
-        QStringLiteral("BtnAllSelect_CopyFiles"), QStringLiteral("BtnAllClear_PasteFoldas"),
-        QStringLiteral("BtnAllClear_CopyFiles"), QStringLiteral("BtnAddPasteFoldas"),
-        QStringLiteral("BtnAddCopyFoldas"), QStringLiteral("BtnAddCopyFiles"),
-        QStringLiteral("RadioGroupCopyFilesItem_0"), QStringLiteral("BtnCancelGettingFileSize"),
-        QStringLiteral("BtnAddToSendTo"), QStringLiteral("BtnDeleteFromSendTo"),
-        QStringLiteral("LESendToName"), QStringLiteral("CheckBoxShowExplorer"),
-        QStringLiteral("RadioGroupOverWrite_0")};
+    const QStringList expected = {QStringLiteral("ListViewCopyFiles"),
+                                  QStringLiteral("ListBoxPasteFoldas"),
+                                  QStringLiteral("CheckBoxPasteSelectedFoldas"),
+                                  QStringLiteral("CheckBoxCopySelectedFiles"),
+                                  QStringLiteral("BtnSaveConfig"),
+                                  QStringLiteral("BtnMove"),
+                                  QStringLiteral("BtnLoadConfig"),
+                                  QStringLiteral("BtnCopy"),
+                                  QStringLiteral("BtnClearSelection_PasteFoldas"),
+                                  QStringLiteral("BtnClearSelection_CopyFiles"),
+                                  QStringLiteral("BtnClear_PasteFoldas"),
+                                  QStringLiteral("BtnClear_CopyFiles"),
+                                  QStringLiteral("BtnAllSelect_PasteFoldas"),
+                                  QStringLiteral("BtnAllSelect_CopyFiles"),
+                                  QStringLiteral("BtnAllClear_PasteFoldas"),
+                                  QStringLiteral("BtnAllClear_CopyFiles"),
+                                  QStringLiteral("BtnAddPasteFoldas"),
+                                  QStringLiteral("BtnAddCopyFoldas"),
+                                  QStringLiteral("BtnAddCopyFiles"),
+                                  QStringLiteral("RadioGroupCopyFilesItem_0"),
+                                  QStringLiteral("BtnCancelGettingFileSize"),
+                                  QStringLiteral("BtnAddToSendTo"),
+                                  QStringLiteral("BtnDeleteFromSendTo"),
+                                  QStringLiteral("LESendToName"),
+                                  QStringLiteral("CheckBoxShowExplorer"),
+                                  QStringLiteral("RadioGroupOverWrite_0")};
     QStringList chain;
     QWidget *w = ui->ListViewCopyFiles;
     do {

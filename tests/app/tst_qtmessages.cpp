@@ -71,14 +71,12 @@ void TestQtMessages::messageDialog_data()
     QTest::addColumn<int>("icon");
     QTest::addColumn<int>("defaultButton");
     QTest::addColumn<int>("press");
-    QTest::newRow("confirmation yes/no") << int(Messages::DialogKind::Confirmation)
-                                         << (QMessageBox::Yes | QMessageBox::No) << "確認"
-                                         << int(QMessageBox::Question) << int(QMessageBox::Yes)
-                                         << int(QMessageBox::No);
-    QTest::newRow("information ok") << int(Messages::DialogKind::Information)
-                                    << QMessageBox::StandardButtons(QMessageBox::Ok) << "情報"
-                                    << int(QMessageBox::Information) << int(QMessageBox::Ok)
-                                    << int(QMessageBox::Ok);
+    QTest::newRow("confirmation yes/no")
+        << int(Messages::DialogKind::Confirmation) << (QMessageBox::Yes | QMessageBox::No) << "確認"
+        << int(QMessageBox::Question) << int(QMessageBox::Yes) << int(QMessageBox::No);
+    QTest::newRow("information ok")
+        << int(Messages::DialogKind::Information) << QMessageBox::StandardButtons(QMessageBox::Ok)
+        << "情報" << int(QMessageBox::Information) << int(QMessageBox::Ok) << int(QMessageBox::Ok);
     QTest::newRow("error ok") << int(Messages::DialogKind::Error)
                               << QMessageBox::StandardButtons(QMessageBox::Ok) << "エラー"
                               << int(QMessageBox::Critical) << int(QMessageBox::Ok)
@@ -96,7 +94,8 @@ void TestQtMessages::messageDialog()
     QtMessages messages;
     Seen seen;
     std::unique_ptr<ModalAnswerer> a(answer(seen, QMessageBox::StandardButton(press)));
-    const auto result = messages.messageDlg(QStringLiteral("本文"), Messages::DialogKind(kind), buttons);
+    const auto result =
+        messages.messageDlg(QStringLiteral("本文"), Messages::DialogKind(kind), buttons);
     QCOMPARE(int(result), press);
     QCOMPARE(seen.caption, caption);
     QCOMPARE(int(seen.icon), icon);
@@ -110,8 +109,9 @@ void TestQtMessages::systemBox()
     Seen seen;
     std::unique_ptr<ModalAnswerer> a(answer(seen, QMessageBox::Cancel));
     QWidget owner;
-    const auto result = messages.messageBox(&owner, QStringLiteral("上書きしますか?"), QMessageBox::Question,
-                                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto result =
+        messages.messageBox(&owner, QStringLiteral("上書きしますか?"), QMessageBox::Question,
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     QCOMPARE(result, QMessageBox::Cancel);
     QCOMPARE(seen.caption, QStringLiteral("Fanfile"));
     QCOMPARE(seen.icon, QMessageBox::Question);
@@ -133,7 +133,8 @@ void TestQtMessages::folderPicker()
             multi = multi || view->selectionMode() == QAbstractItemView::ExtendedSelection;
         dialog->reject();
     }));
-    const QStringList picked = messages.pickFolders(nullptr, QStringLiteral("コピー先フォルダの追加-Fanfile"));
+    const QStringList picked =
+        messages.pickFolders(nullptr, QStringLiteral("コピー先フォルダの追加-Fanfile"));
     QVERIFY(picked.isEmpty());
     QCOMPARE(title, QStringLiteral("コピー先フォルダの追加-Fanfile"));
     QCOMPARE(accept, QStringLiteral("追加"));

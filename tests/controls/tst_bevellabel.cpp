@@ -132,9 +132,12 @@ void TestBevelLabel::layers_data()
         for (int w : {1, 3}) {
             const char *suffix = brend ? "blend" : "plain";
             QTest::addRow("LeftTop W%d %s", w, suffix) << int(TBevelLabel::btLeftTop) << w << brend;
-            QTest::addRow("RightBottom W%d %s", w, suffix) << int(TBevelLabel::btRightBottom) << w << brend;
-            QTest::addRow("RightTop W%d %s", w, suffix) << int(TBevelLabel::btRightTop) << w << brend;
-            QTest::addRow("LeftBottom W%d %s", w, suffix) << int(TBevelLabel::btLeftBottom) << w << brend;
+            QTest::addRow("RightBottom W%d %s", w, suffix)
+                << int(TBevelLabel::btRightBottom) << w << brend;
+            QTest::addRow("RightTop W%d %s", w, suffix)
+                << int(TBevelLabel::btRightTop) << w << brend;
+            QTest::addRow("LeftBottom W%d %s", w, suffix)
+                << int(TBevelLabel::btLeftBottom) << w << brend;
         }
     }
 }
@@ -237,8 +240,10 @@ void TestBevelLabel::setterRepaintsOnlyOnChange_data()
     QTest::addColumn<QString>("property");
     QTest::addColumn<QVariant>("same");
     QTest::addColumn<QVariant>("other");
-    QTest::newRow("HighLightColor") << "HighLightColor" << QVariant(QColor(Qt::white)) << QVariant(QColor(Qt::red));
-    QTest::newRow("ShadowColor") << "ShadowColor" << QVariant(QColor(Qt::black)) << QVariant(QColor(Qt::gray));
+    QTest::newRow("HighLightColor")
+        << "HighLightColor" << QVariant(QColor(Qt::white)) << QVariant(QColor(Qt::red));
+    QTest::newRow("ShadowColor") << "ShadowColor" << QVariant(QColor(Qt::black))
+                                 << QVariant(QColor(Qt::gray));
     QTest::newRow("BevelType") << "BevelType" << QVariant::fromValue(TBevelLabel::btRightBottom)
                                << QVariant::fromValue(TBevelLabel::btLeftTop);
     QTest::newRow("BevelWidth") << "BevelWidth" << QVariant(2u) << QVariant(5u);

@@ -18,7 +18,8 @@ void TestCommandRule::session()
     FormFixture f;
     TestDir dir;
     auto *ui = f.ui;
-    const QString s1 = dir.file(QStringLiteral("s1"), "1"), s2 = dir.file(QStringLiteral("s2"), "2");
+    const QString s1 = dir.file(QStringLiteral("s1"), "1"),
+                  s2 = dir.file(QStringLiteral("s2"), "2");
     const QString d1 = dir.folder(QStringLiteral("d1")), d2 = dir.folder(QStringLiteral("d2"));
 
     const struct {
@@ -27,11 +28,18 @@ void TestCommandRule::session()
         const char *expected;
     } steps[] = {
         {"start", [] {}, "---"},
-        {"sources only", [&] { f.form.AddCopyFiles({s1, s2}); }, "---"},
+        {"sources only",
+         [&] {
+             f.form.AddCopyFiles({s1, s2});
+         },
+         "---"},
         {"a destination", [&] { f.form.AddPasteFoldas({d1}); }, "CMS"},
-        {"selected sources only, none selected", [&] { ui->CheckBoxCopySelectedFiles->click(); }, "--S"},
-        {"a source selected", [&] { ui->ListViewCopyFiles->topLevelItem(0)->setSelected(true); }, "CMS"},
-        {"source deselected by the user", [&] { ui->ListViewCopyFiles->topLevelItem(0)->setSelected(false); }, "--S"},
+        {"selected sources only, none selected", [&] { ui->CheckBoxCopySelectedFiles->click(); },
+         "--S"},
+        {"a source selected", [&] { ui->ListViewCopyFiles->topLevelItem(0)->setSelected(true); },
+         "CMS"},
+        {"source deselected by the user",
+         [&] { ui->ListViewCopyFiles->topLevelItem(0)->setSelected(false); }, "--S"},
         {"all sources selected", [&] { ui->BtnAllSelect_CopyFiles->click(); }, "CMS"},
         {"selection cleared", [&] { ui->BtnClearSelection_CopyFiles->click(); }, "--S"},
         {"box unchecked", [&] { ui->CheckBoxCopySelectedFiles->click(); }, "CMS"},
@@ -40,12 +48,18 @@ void TestCommandRule::session()
         {"all destinations selected", [&] { ui->BtnAllSelect_PasteFoldas->click(); }, "CMS"},
         {"selected destination removed", [&] { ui->BtnClear_PasteFoldas->click(); }, "---"},
         {"removal with nothing selected", [&] { ui->BtnClear_PasteFoldas->click(); }, "---"},
-        {"destinations added, none selected", [&] { f.form.AddPasteFoldas({d1, d2}); }, "--S"},
+        {"destinations added, none selected",
+         [&] {
+             f.form.AddPasteFoldas({d1, d2});
+         },
+         "--S"},
         {"destination box unchecked", [&] { ui->CheckBoxPasteSelectedFoldas->click(); }, "CMS"},
-        {"one source removed", [&] {
+        {"one source removed",
+         [&] {
              ui->ListViewCopyFiles->topLevelItem(1)->setSelected(true);
              ui->BtnClear_CopyFiles->click();
-         }, "CMS"},
+         },
+         "CMS"},
         {"all sources removed", [&] { ui->BtnAllClear_CopyFiles->click(); }, "---"},
         {"sources again", [&] { f.form.AddCopyFiles({s1}); }, "CMS"},
     };

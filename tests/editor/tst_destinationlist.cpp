@@ -26,16 +26,18 @@ void TestDestinationList::addRules_data()
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("same path twice") << strings({"Work", "Work"}) << strings({"Work"})
-                                     << strings({"Work は既に"});
+    QTest::newRow("same path twice")
+        << strings({"Work", "Work"}) << strings({"Work"}) << strings({"Work は既に"});
     QTest::newRow("letter case and trailing separator differ")
-        << strings({"Work", "work", "Work/"}) << strings({"Work", "work", "Work/"}) << QStringList();
+        << strings({"Work", "work", "Work/"}) << strings({"Work", "work", "Work/"})
+        << QStringList();
     QTest::newRow("a file is no folder") << strings({"file.txt", "Work"}) << strings({"Work"})
                                          << strings({"file.txt というフォルダ"});
-    QTest::newRow("missing") << strings({"gone"}) << QStringList() << strings({"gone というフォルダ"});
+    QTest::newRow("missing") << strings({"gone"}) << QStringList()
+                             << strings({"gone というフォルダ"});
     QTest::newRow("link to a folder") << strings({"link"}) << strings({"link"}) << QStringList();
-    QTest::newRow("existence before duplicates") << strings({"Work", "Work*"}) << strings({"Work"})
-                                                 << strings({"Work というフォルダ"});
+    QTest::newRow("existence before duplicates")
+        << strings({"Work", "Work*"}) << strings({"Work"}) << strings({"Work というフォルダ"});
 }
 
 void TestDestinationList::addRules()
@@ -64,9 +66,10 @@ void TestDestinationList::addRules()
     QStringList expected;
     for (const QString &m : messages) {
         const QString path = dir(m.section(QLatin1Char(' '), 0, 0));
-        expected.append(QLatin1Char('"') + path + QLatin1Char('"')
-                        + (m.endsWith(QStringLiteral("既に")) ? QStringLiteral("は既に登録されています。")
-                                                              : QStringLiteral("というフォルダは存在しません。")));
+        expected.append(QLatin1Char('"') + path + QLatin1Char('"') +
+                        (m.endsWith(QStringLiteral("既に"))
+                             ? QStringLiteral("は既に登録されています。")
+                             : QStringLiteral("というフォルダは存在しません。")));
     }
     QCOMPARE(f.messages.plainTexts(), expected);
 }
@@ -83,7 +86,8 @@ void TestDestinationList::picker()
     QCOMPARE(f.messages.entries.at(0).kind, ScriptedMessages::Kind::PickFolders);
     QCOMPARE(f.messages.entries.at(0).caption, QStringLiteral("コピー先フォルダの追加-Fanfile"));
     QCOMPARE(f.destinationRows(), (QStringList{b, a, c}));
-    QCOMPARE(f.messages.plainTexts(), QStringList{QLatin1Char('"') + b + QStringLiteral("\"は既に登録されています。")});
+    QCOMPARE(f.messages.plainTexts(),
+             QStringList{QLatin1Char('"') + b + QStringLiteral("\"は既に登録されています。")});
     f.ui->BtnAddPasteFoldas->click(); // cancelled
     QCOMPARE(f.destinationRows().size(), 3);
 }
@@ -94,12 +98,13 @@ void TestDestinationList::drop()
     TestDir dir;
     const QString one = dir.folder(QStringLiteral("一")), two = dir.folder(QStringLiteral("二"));
     const QString file = dir.file(QStringLiteral("file.txt"), "f");
-    QCOMPARE(dropFiles(f.ui->ListBoxPasteFoldas->viewport(), {one, file, two}, Qt::CopyAction | Qt::MoveAction,
-                       Qt::ShiftModifier),
+    QCOMPARE(dropFiles(f.ui->ListBoxPasteFoldas->viewport(), {one, file, two},
+                       Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier),
              Qt::CopyAction);
     QTRY_COMPARE(f.destinationRows(), (QStringList{one, two}));
-    QCOMPARE(f.messages.plainTexts(),
-             QStringList{QLatin1Char('"') + file + QStringLiteral("\"というフォルダは存在しません。")});
+    QCOMPARE(
+        f.messages.plainTexts(),
+        QStringList{QLatin1Char('"') + file + QStringLiteral("\"というフォルダは存在しません。")});
     // A drive root is a destination like any folder.
     QCOMPARE(dropFiles(f.ui->ListBoxPasteFoldas->viewport(), {QStringLiteral("/")}, Qt::CopyAction),
              Qt::CopyAction);
@@ -119,7 +124,8 @@ void TestDestinationList::pressBelowLastEntry()
     QCOMPARE(f.commands(), QStringLiteral("--S"));
 
     // A click on an entry selects it; Copy and Move follow.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
     QCOMPARE(list->selectedItems().size(), 1);
     QCOMPARE(f.commands(), QStringLiteral("CMS"));
 

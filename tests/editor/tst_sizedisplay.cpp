@@ -184,7 +184,8 @@ void TestSizeDisplay::cancelDuringAFolder()
     f.form.AddCopyFiles({dir(str("many"))});
     const QString date = cell(f, 0);
     // Cancel is pressed as soon as the gathering lets events run.
-    QTimer::singleShot(0, f.ui->BtnCancelGettingFileSize, [&] { f.ui->BtnCancelGettingFileSize->click(); });
+    QTimer::singleShot(0, f.ui->BtnCancelGettingFileSize,
+                       [&] { f.ui->BtnCancelGettingFileSize->click(); });
     showSizes(f);
     QVERIFY(f.ui->RadioGroupCopyFilesItem_0->isChecked());
     QCOMPARE(f.ui->ListViewCopyFiles->headerItem()->text(1), str("更新日時"));
@@ -206,7 +207,8 @@ void TestSizeDisplay::rowsRemovedWhileGathering()
     for (int i = 0; i < 2000; ++i)
         dir.file(QStringLiteral("tree/%1/%2").arg(i / 100).arg(i), "x");
     f.form.AddCopyFiles({dir(str("tree")), dir.file(str("file"), "12")});
-    QTimer::singleShot(0, f.ui->BtnAllClear_CopyFiles, [&] { f.ui->BtnAllClear_CopyFiles->click(); });
+    QTimer::singleShot(0, f.ui->BtnAllClear_CopyFiles,
+                       [&] { f.ui->BtnAllClear_CopyFiles->click(); });
     showSizes(f);
     QCOMPARE(f.ui->ListViewCopyFiles->topLevelItemCount(), 0);
     QCOMPARE(f.ui->LblTotalSize->text(), str("合計:0 バイト"));

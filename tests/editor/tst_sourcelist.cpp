@@ -1,4 +1,5 @@
 #include "platform/FileSystem.h"
+#include "platform/LocaleText.h"
 #include "support/Drops.h"
 #include "support/FormFixture.h"
 #include "support/TestDir.h"
@@ -32,20 +33,20 @@ void TestSourceList::duplicatesAndMissing_data()
     QTest::addColumn<QString>("calls");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("all new") << str("a.txt,Dir,日本語.txt") << strings({"a.txt", "Dir", "日本語.txt"})
-                             << QStringList();
-    QTest::newRow("twice in one call") << str("a.txt,b.txt,a.txt") << strings({"a.txt", "b.txt"})
-                                       << strings({"a.txt は既に"});
-    QTest::newRow("again in a later call") << str("a.txt|b.txt,a.txt") << strings({"a.txt", "b.txt"})
-                                           << strings({"a.txt は既に"});
-    QTest::newRow("other letter case is another path") << str("a.txt|A.txt") << strings({"a.txt", "A.txt"})
-                                                        << QStringList();
+    QTest::newRow("all new") << str("a.txt,Dir,日本語.txt")
+                             << strings({"a.txt", "Dir", "日本語.txt"}) << QStringList();
+    QTest::newRow("twice in one call")
+        << str("a.txt,b.txt,a.txt") << strings({"a.txt", "b.txt"}) << strings({"a.txt は既に"});
+    QTest::newRow("again in a later call")
+        << str("a.txt|b.txt,a.txt") << strings({"a.txt", "b.txt"}) << strings({"a.txt は既に"});
+    QTest::newRow("other letter case is another path")
+        << str("a.txt|A.txt") << strings({"a.txt", "A.txt"}) << QStringList();
     QTest::newRow("missing, then the rest") << str("gone.txt,b.txt,gone2") << strings({"b.txt"})
                                             << strings({"gone.txt は存在", "gone2 は存在"});
-    QTest::newRow("duplicate test before existence") << str("a.txt|a.txt*") << strings({"a.txt"})
-                                                     << strings({"a.txt は既に"});
-    QTest::newRow("trailing separator is another path") << str("Dir|Dir/") << strings({"Dir", "Dir/"})
-                                                        << QStringList();
+    QTest::newRow("duplicate test before existence")
+        << str("a.txt|a.txt*") << strings({"a.txt"}) << strings({"a.txt は既に"});
+    QTest::newRow("trailing separator is another path")
+        << str("Dir|Dir/") << strings({"Dir", "Dir/"}) << QStringList();
 }
 
 void TestSourceList::duplicatesAndMissing()
@@ -80,9 +81,10 @@ void TestSourceList::duplicatesAndMissing()
     for (const QString &m : messages) {
         const QString path = m.section(QLatin1Char(' '), 0, 0);
         const QString kind = m.section(QLatin1Char(' '), 1);
-        expectedMessages.append(QLatin1Char('"') + dir(path) + QLatin1Char('"')
-                                + (kind.contains(QStringLiteral("既に")) ? QStringLiteral("は既に登録されています。")
-                                                                 : QStringLiteral("は存在しません。")));
+        expectedMessages.append(QLatin1Char('"') + dir(path) + QLatin1Char('"') +
+                                (kind.contains(QStringLiteral("既に"))
+                                     ? QStringLiteral("は既に登録されています。")
+                                     : QStringLiteral("は存在しません。")));
     }
     QCOMPARE(f.messages.plainTexts(), expectedMessages);
     for (const auto &e : f.messages.entries) {
@@ -150,11 +152,13 @@ void TestSourceList::folderDialog()
     TestDir dir;
     const QString a = dir.folder(QStringLiteral("a"));
     const QString b = dir.folder(QStringLiteral("b"));
-    f.messages.fileAnswers.enqueue(withRoot ? QStringList{a, QStringLiteral("/"), b} : QStringList{a, b});
+    f.messages.fileAnswers.enqueue(withRoot ? QStringList{a, QStringLiteral("/"), b}
+                                            : QStringList{a, b});
     f.ui->BtnAddCopyFoldas->click();
     QCOMPARE(f.messages.entries.at(0).caption, QStringLiteral("コピー元フォルダの追加-Fanfile"));
     if (withRoot) {
-        QCOMPARE(f.messages.plainTexts(), QStringList{QStringLiteral("ドライブは追加できません。")});
+        QCOMPARE(f.messages.plainTexts(),
+                 QStringList{QStringLiteral("ドライブは追加できません。")});
         QVERIFY(f.sourceRows().isEmpty());
     } else {
         QCOMPARE(f.sourceRows(), (QStringList{a, b}));
@@ -171,8 +175,8 @@ void TestSourceList::drops_data()
     QTest::newRow("shift held") << int(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)
                                 << int(Qt::ShiftModifier) << int(Qt::CopyAction);
     QTest::newRow("link only") << int(Qt::LinkAction) << int(Qt::NoModifier) << int(Qt::LinkAction);
-    QTest::newRow("move only is refused") << int(Qt::MoveAction) << int(Qt::NoModifier)
-                                          << int(Qt::IgnoreAction);
+    QTest::newRow("move only is refused")
+        << int(Qt::MoveAction) << int(Qt::NoModifier) << int(Qt::IgnoreAction);
 }
 
 void TestSourceList::drops()
@@ -278,7 +282,8 @@ void TestSourceList::unreadablePaths()
     FormFixture f;
     TestDir dir;
     const QString good = dir.file(QStringLiteral("good.txt"), "g");
-    const QString dangling = dir.symlink(QStringLiteral("dangling"), dir(QStringLiteral("nowhere")));
+    const QString dangling =
+        dir.symlink(QStringLiteral("dangling"), dir(QStringLiteral("nowhere")));
     const QString tooLong = dir(QString(300, QLatin1Char('x')));
     QStringList paths{dangling, tooLong, good};
     QString locked;
@@ -295,8 +300,9 @@ void TestSourceList::unreadablePaths()
         QVERIFY(text.endsWith(QStringLiteral("は存在しません。")));
     QVERIFY(f.ui->ListViewCopyFiles->updatesEnabled());
     if (!locked.isEmpty())
-        QFile::setPermissions(dir(QStringLiteral("locked")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(dir(QStringLiteral("locked")), QFileDevice::ReadOwner |
+                                                                 QFileDevice::WriteOwner |
+                                                                 QFileDevice::ExeOwner);
 }
 
 FANFILE_TEST_MAIN(TestSourceList)

@@ -12,7 +12,16 @@
 // without a scripted answer are cancelled.
 class ScriptedMessages : public Messages {
 public:
-    enum class Kind { Plain, Dialog, SystemBox, ErrorReport, OpenFiles, OpenFile, PickFolders, SaveFile };
+    enum class Kind {
+        Plain,
+        Dialog,
+        SystemBox,
+        ErrorReport,
+        OpenFiles,
+        OpenFile,
+        PickFolders,
+        SaveFile
+    };
 
     struct Entry {
         Kind kind = Kind::Plain;

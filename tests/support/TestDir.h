@@ -11,7 +11,10 @@ public:
     TestDir();
 
     QString path() const { return m_dir.path(); }
-    QString operator()(const QString &relative) const { return path() + QLatin1Char('/') + relative; }
+    QString operator()(const QString &relative) const
+    {
+        return path() + QLatin1Char('/') + relative;
+    }
 
     // A file with `content`, its parents created; optionally a modification time.
     QString file(const QString &relative, const QByteArray &content = {},

@@ -2,8 +2,7 @@
 
 #include <QDir>
 
-TestHome::TestHome()
-    : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
+TestHome::TestHome() : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
 {
     qputenv("HOME", QFile::encodeName(m_dir.path()));
     // Documents then resolves to HOME/Documents.

@@ -1,0 +1,32 @@
+#include "platform/LocaleText.h"
+
+#include <QLocale>
+
+namespace platform {
+
+QString dateTimeText(const QDateTime &time)
+{
+    const QLocale locale = QLocale::system();
+    const QString date = locale.toString(time.date(), QLocale::ShortFormat);
+    if (time.time() == QTime(0, 0))
+        return date;
+    // The long time of the locale, without the time zone some locales add.
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return date + QLatin1Char(' ') + locale.toString(time.time(), format.trimmed());
+}
+
+QString groupedNumber(qint64 value)
+{
+    const QString separator = QLocale::system().groupSeparator();
+    const QString digits = QString::number(value < 0 ? -value : value);
+    QString result;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            result += separator;
+        result += digits.at(i);
+    }
+    return value < 0 ? QLatin1Char('-') + result : result;
+}
+
+} // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace platform {
+
+// The date-time text of the user's locale: the short date, then a blank and
+// the long time, the time left out when it is exactly midnight.
+QString dateTimeText(const QDateTime &time);
+
+// Digits grouped by three with the locale's thousands separator, as byte
+// counts are shown ("##,##0").
+QString groupedNumber(qint64 value);
+
+} // namespace platform
