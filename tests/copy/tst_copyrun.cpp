@@ -178,6 +178,15 @@ void TestCopyRun::emptyFoldersOnly()
     QCOMPARE(treeOf(dir(QStringLiteral("dst/e"))), strings({"a/", "a/b/", "c/"}));
     QCOMPARE(f.progress->ProgressBar1->maximum(), 0);
     QCOMPARE(f.progress->ProgressBar1->value(), 0);
+    // The bar stays empty: no busy animation for a maximum of 0.
+    const QImage bar = f.progress->ProgressBar1->grab().toImage();
+    int filled = 0;
+    for (int y = 0; y < bar.height(); ++y)
+        for (int x = 0; x < bar.width(); ++x) {
+            const QColor c = bar.pixelColor(x, y);
+            filled += c.green() > 150 && c.red() < 120 && c.blue() < 120;
+        }
+    QCOMPARE(filled, 0);
 }
 
 void TestCopyRun::sameFolder_data()
