@@ -2,6 +2,7 @@
 
 #include "app/AppStyle.h"
 #include "app/QtMessages.h"
+#include "app/SystemFont.h"
 #include "app/TFanfileMainForm.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int runFanfile(int argc, char **argv)
     if (!applyGraphiteStyle(app))
         messages.showErrorReport(QStringLiteral("スタイル \"Aqua Graphite\" を適用できません。"));
     QApplication::setApplicationName(Messages::applicationTitle());
+    applyApplicationFace();
 
     TFanfileMainForm mainForm(messages);
     mainForm.show();

@@ -1,5 +1,6 @@
 #include "app/SystemFont.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QList>
@@ -41,4 +42,11 @@ QString desktopFontFace()
             face = japanese;
     }
     return face.left(31);
+}
+
+void applyApplicationFace()
+{
+    QFont font = QApplication::font();
+    font.setFamilies({desktopFontFace()});
+    QApplication::setFont(font);
 }

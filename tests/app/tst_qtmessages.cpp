@@ -6,6 +6,8 @@
 #include <QAbstractItemView>
 #include <QPushButton>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 
 namespace {
@@ -18,6 +20,7 @@ struct Seen {
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     bool onTop = false;
+    QString family;
 };
 
 // Reads the box that opens and presses `press` on it.
@@ -34,6 +37,8 @@ ModalAnswerer *answer(Seen &seen, QMessageBox::StandardButton press)
         seen.defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton())
                                                   : QMessageBox::NoButton;
         seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            seen.family = QFontInfo(label->font()).family();
         box->button(press)->click();
     });
 }
@@ -61,6 +66,8 @@ void TestQtMessages::plainMessage()
     QCOMPARE(seen.text, QStringLiteral("\"/tmp/a\"は存在しません。"));
     QCOMPARE(seen.icon, QMessageBox::NoIcon);
     QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    // Japanese in the boxes is drawn with the Japanese face.
+    QVERIFY(QFontDatabase::writingSystems(seen.family).contains(QFontDatabase::Japanese));
 }
 
 void TestQtMessages::messageDialog_data()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppStyle.h"
+#include "app/SystemFont.h"
 #include "support/TestHome.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
         QApplication app(argc, argv);                                                              \
         QApplication::setApplicationName(QStringLiteral("Fanfile"));                               \
         applyGraphiteStyle(app);                                                                   \
+        applyApplicationFace();                                                                    \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         TestObject tc;                                                                             \
         return QTest::qExec(&tc, argc, argv);                                                      \
