@@ -103,6 +103,15 @@ Result measure(const QString &name, const QStringList &sources, qint64 expectedF
     form.AddPasteFoldas(foldas);
 
     QList<double> program, cp, rsync;
+    // One peer tool copying the sources into fresh destinations, timed.
+    const auto timePeer = [&](const QString &tool, const QString &option, QList<double> &times) {
+        const QStringList d = freshDestinations(name);
+        QElapsedTimer t;
+        t.start();
+        for (const QString &folda : d)
+            run(tool, QStringList{option} + sources + QStringList{folda});
+        times << t.nsecsElapsed() / 1e9;
+    };
     for (int round = 0; round < rounds; ++round) {
         const std::function<void()> ways[] = {
             [&] {
@@ -119,25 +128,10 @@ Result measure(const QString &name, const QStringList &sources, qint64 expectedF
                     qFatal("the program reported: %s",
                            qPrintable(messages.texts().join(QLatin1Char('\n'))));
             },
+            [&] { timePeer(QStringLiteral("cp"), QStringLiteral("-r"), cp); },
             [&] {
-                const QStringList d = freshDestinations(name);
-                QElapsedTimer t;
-                t.start();
-                for (const QString &folda : d)
-                    run(QStringLiteral("cp"),
-                        QStringList{QStringLiteral("-r")} + sources + QStringList{folda});
-                cp << t.nsecsElapsed() / 1e9;
-            },
-            [&] {
-                if (!haveRsync)
-                    return;
-                const QStringList d = freshDestinations(name);
-                QElapsedTimer t;
-                t.start();
-                for (const QString &folda : d)
-                    run(QStringLiteral("rsync"),
-                        QStringList{QStringLiteral("-a")} + sources + QStringList{folda});
-                rsync << t.nsecsElapsed() / 1e9;
+                if (haveRsync)
+                    timePeer(QStringLiteral("rsync"), QStringLiteral("-a"), rsync);
             },
         };
         // A different order each round, so that no tool always goes first.
