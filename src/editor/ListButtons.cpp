@@ -8,27 +8,33 @@
 #include <QCoreApplication>
 #include <QSignalBlocker>
 
-void TFanfileMainForm::BtnAllSelect_CopyFilesClick(QObject *Sender)
+namespace {
+
+// Selects or deselects every row of the source list (`sources`) or every
+// entry of the destination list, first to last, each through the list's own
+// selection handling.
+void selectAll(Ui::TFanfileMainForm *ui, bool sources, bool selected)
 {
-    if (Sender == ui->BtnAllSelect_CopyFiles) {
+    if (sources) {
         for (int i = 0; i < ui->ListViewCopyFiles->topLevelItemCount(); ++i)
-            ui->ListViewCopyFiles->topLevelItem(i)->setSelected(true);
+            ui->ListViewCopyFiles->topLevelItem(i)->setSelected(selected);
     } else {
         for (int i = 0; i < ui->ListBoxPasteFoldas->count(); ++i)
-            ui->ListBoxPasteFoldas->item(i)->setSelected(true);
+            ui->ListBoxPasteFoldas->item(i)->setSelected(selected);
     }
+}
+
+} // namespace
+
+void TFanfileMainForm::BtnAllSelect_CopyFilesClick(QObject *Sender)
+{
+    selectAll(ui.get(), Sender == ui->BtnAllSelect_CopyFiles, true);
     ApplyCommandRule();
 }
 
 void TFanfileMainForm::BtnClearSelection_CopyFilesClick(QObject *Sender)
 {
-    if (Sender == ui->BtnClearSelection_CopyFiles) {
-        for (int i = 0; i < ui->ListViewCopyFiles->topLevelItemCount(); ++i)
-            ui->ListViewCopyFiles->topLevelItem(i)->setSelected(false);
-    } else {
-        for (int i = 0; i < ui->ListBoxPasteFoldas->count(); ++i)
-            ui->ListBoxPasteFoldas->item(i)->setSelected(false);
-    }
+    selectAll(ui.get(), Sender == ui->BtnClearSelection_CopyFiles, false);
     ApplyCommandRule();
 }
 
