@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "app/EventPump.h"
+
 #include <functional>
 #include <memory>
 
@@ -35,6 +37,9 @@ public:
 
     Ui::TFanfileMainForm *form() const { return ui.get(); }
     Messages &messages() const { return m_messages; }
+    // The one place where long work lets pending events run (see EventPump.h
+    // for what a handler may find half-changed during such a turn).
+    EventPump &events() { return m_events; }
 
     // The data folder's path and the system font face, as set at creation.
     QString dataFolda() const { return DataFolda; }
@@ -132,6 +137,7 @@ private:
 
     std::unique_ptr<Ui::TFanfileMainForm> ui;
     Messages &m_messages;
+    EventPump m_events;
 
 public:
     // Invisible components.
