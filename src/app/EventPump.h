@@ -14,6 +14,8 @@ public:
     void pump();
     // Processes pending events now.
     void pumpNow();
+    // Whether pump() would process events now.
+    bool due() const { return m_since.elapsed() >= m_interval; }
 
 private:
     QElapsedTimer m_since;

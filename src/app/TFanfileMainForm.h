@@ -13,6 +13,8 @@
 #include <memory>
 
 class Messages;
+struct CopyPlan;
+struct MoveRecord;
 class TCopyingForm;
 class TFileDropTarget;
 class QTreeWidgetItem;
@@ -89,19 +91,11 @@ public:
     // captions the progress window "コピー中...", any other "移動中...".
     void BtnCopyClick(QObject *Sender);
     void BtnMoveClick(QObject *Sender);
-    // Copies one file under the overwrite mode; false when it was not copied
-    // (copy/SingleFileCopy.cpp).
+    // Copies one file under the overwrite mode; false when it was not copied.
     bool CopyOneFile(const QString &Source, const QString &Target);
-    // Progress of the file in hand; answers PROGRESS_CANCEL once the run is
-    // cancelled.
-    enum CopyProgressAnswer { PROGRESS_CONTINUE = 0, PROGRESS_CANCEL = 1 };
-    CopyProgressAnswer CopyProgress(qint64 TotalFileSize, qint64 TotalBytesTransferred);
     // The item of RadioGroupOverWrite: 0 ask, 1 overwrite, 2 numbered name,
     // -1 none.
     int OverWriteMode() const;
-    // Copies a folder tree into `Target`, merging with what is there
-    // (copy/FolderTreeCopy.cpp).
-    void CopyDirectory(const QString &Source, const QString &Target);
     // The progress window, created with the main window.
     TCopyingForm *CopyingForm = nullptr;
     // Per source row of the last run: not copied completely.
@@ -124,11 +118,11 @@ private:
     void bindHandlers();
     // Copy engine internals (copy/).
     void createCopyingForm();
-    bool CopyRun(QObject *Sender); // false when there was nothing to run
-    bool CopyEntry(const QString &Source, const QString &Target, bool Link);
-    int CopyDirectoryDepth = 0;
-    quint64 CopyRootDevice = 0, CopyRootInode = 0; // the top target folder of a tree copy
-    bool CopyRootKnown = false;
+    // The run as the settings tab holds it now.
+    CopyPlan copyPlan(bool move) const;
+    // Runs the copy job over `plan`, read from the lists; false when there
+    // was nothing to run. A move's record of what was copied goes to `moved`.
+    bool CopyRun(QObject *Sender, bool move, CopyPlan &plan, MoveRecord *moved = nullptr);
 
     // Connects `signal` of `sender` to `handler` so that an error escaping the
     // handler is shown by the default error report.
@@ -157,7 +151,6 @@ private:
     bool StopGettingFileSize = false;
     bool GatheringSizes = false; // a size gathering is running
     bool RegatherSizes = false;  // asked to start that gathering over
-    bool IsCopyDirectory_Failed = false;
     bool IsFileSizeMax = false;
     bool ItemSelectChangeByAdd = false;
 };

@@ -1,83 +1,96 @@
-// The copy run and the move run over every source and destination of the
-// settings tab.
-#include "app/EventPump.h"
+// The copy run and the move run over the sources and destinations of the
+// settings tab: the handlers read the lists into a plan, run the copy job
+// and write its outcome back.
 #include "app/Messages.h"
 #include "app/TFanfileMainForm.h"
-#include "copy/CopyEvents.h"
+#include "copy/CopyJob.h"
+#include "copy/CopyTexts.h"
+#include "copy/MovePass.h"
 #include "copy/TCopyingForm.h"
-#include "platform/FileCopy.h"
-#include "platform/FileRemoval.h"
-#include "platform/FileSystem.h"
-#include "platform/FolderListing.h"
+#include "copy/WindowCopyHost.h"
 #include "platform/PlatformError.h"
-#include "ui_TCopyingForm.h"
 #include "ui_TFanfileMainForm.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QScopeGuard>
+#include <QSet>
 #include <QUrl>
 
-#include <cerrno>
 #include <limits>
 
 void TFanfileMainForm::createCopyingForm()
 {
-    CopyingForm = new TCopyingForm(*this);
+    CopyingForm = new TCopyingForm(*this, [this](QWidget *w) { ChangeFont(w); });
+    connect(CopyingForm, &TCopyingForm::cancelRequested, this, [this] { StopCopy = true; });
+}
+
+int TFanfileMainForm::OverWriteMode() const
+{
+    if (ui->RadioGroupOverWrite_0->isChecked())
+        return 0;
+    if (ui->RadioGroupOverWrite_1->isChecked())
+        return 1;
+    if (ui->RadioGroupOverWrite_2->isChecked())
+        return 2;
+    return -1;
+}
+
+CopyPlan TFanfileMainForm::copyPlan(bool move) const
+{
+    CopyPlan plan;
+    const bool selectedFilesOnly = ui->CheckBoxCopySelectedFiles->isChecked();
+    const bool selectedFoldasOnly = ui->CheckBoxPasteSelectedFoldas->isChecked();
+    for (int i = 0; i < ui->ListViewCopyFiles->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = ui->ListViewCopyFiles->topLevelItem(i);
+        plan.rows.append(row->text(0));
+        plan.takesPart.append(!selectedFilesOnly || row->isSelected());
+    }
+    for (int j = 0; j < ui->ListBoxPasteFoldas->count(); ++j) {
+        const QListWidgetItem *item = ui->ListBoxPasteFoldas->item(j);
+        if (!selectedFoldasOnly || item->isSelected())
+            plan.destinations.append(item->text());
+    }
+    plan.mode = OverWriteMode();
+    plan.move = move;
+    return plan;
+}
+
+bool TFanfileMainForm::CopyOneFile(const QString &Source, const QString &Target)
+{
+    WindowCopyHost host(*this, *CopyingForm);
+    CopyJob job(copyPlan(false), host);
+    const bool copied = job.CopyOneFile(Source, Target);
+    host.show();
+    return copied;
 }
 
 void TFanfileMainForm::BtnCopyClick(QObject *Sender)
 {
-    CopyRun(Sender);
+    CopyPlan plan;
+    CopyRun(Sender, false, plan);
 }
 
-bool TFanfileMainForm::CopyRun(QObject *Sender)
+bool TFanfileMainForm::CopyRun(QObject *Sender, bool move, CopyPlan &plan, MoveRecord *moved)
 {
-    QTreeWidget *sources = ui->ListViewCopyFiles;
-    QListWidget *destinations = ui->ListBoxPasteFoldas;
-
     // 1.
-    if (sources->topLevelItemCount() == 0 || destinations->count() == 0)
+    if (ui->ListViewCopyFiles->topLevelItemCount() == 0 || ui->ListBoxPasteFoldas->count() == 0)
         return false;
 
     // 2. Count while the main window is still shown.
-    const bool selectedFilesOnly = ui->CheckBoxCopySelectedFiles->isChecked();
-    const bool selectedFoldasOnly = ui->CheckBoxPasteSelectedFoldas->isChecked();
-    QStringList foldas;
-    for (int j = 0; j < destinations->count(); ++j) {
-        if (!selectedFoldasOnly || destinations->item(j)->isSelected())
-            foldas.append(destinations->item(j)->text());
-    }
-    qint64 files = 0;
-    for (int i = 0; i < sources->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *row = sources->topLevelItem(i);
-        if (selectedFilesOnly && !row->isSelected())
-            continue;
-        const QString path = row->text(0);
-        if (platform::fileExists(path))
-            ++files;
-        else if (platform::directoryExists(path))
-            files += platform::countFiles(path);
-    }
-    Ui::TCopyingForm *progress = CopyingForm->form();
-    progress->ProgressBar1->setMaximum(
-        int(qMin<qint64>(files * foldas.size(), std::numeric_limits<int>::max())));
-    progress->ProgressBar1->setValue(0);
+    plan = copyPlan(move);
+    const qint64 files = countRunFiles(plan);
 
     // 3.
-    progress->LblCopying->setText(Sender == ui->BtnCopy ? QStringLiteral("コピー中...")
-                                                        : QStringLiteral("移動中..."));
-    progress->BtnCancelCopy->setEnabled(true);
-
-    // 4.
-    hide();
-    CopyingForm->show();
-    copyEvents().pumpNow();
-
-    // 5.
-    IsNoCopyed = QList<bool>(sources->topLevelItemCount(), false);
+    CopyingForm->startRun(Sender == ui->BtnCopy ? QStringLiteral("コピー中...")
+                                                : QStringLiteral("移動中..."),
+                          int(qMin<qint64>(files, std::numeric_limits<int>::max())));
 
     // 7, 8: however the run ends, even by an error that ends the handler.
-    const auto finish = [this] {
+    bool running = true;
+    const auto finish = [&] {
+        if (!running)
+            return;
+        running = false;
         StopCopy = false;
         show();
         CopyingForm->close();
@@ -85,68 +98,34 @@ bool TFanfileMainForm::CopyRun(QObject *Sender)
         // not stop the next run before it starts.
         StopCopy = false;
     };
+    const auto finishOnError = qScopeGuard(finish);
 
-    try {
-        // 6.
-        for (int i = 0; i < sources->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *row = sources->topLevelItem(i);
-            if (selectedFilesOnly && !row->isSelected())
-                continue;
-            const QString source = row->text(0);
-            for (const QString &folda : foldas) {
-                // a. The same-folder rule.
-                if (platform::parentFolder(source) == folda || source == folda) {
-                    m_messages.showMessage(
-                        Messages::quoted(source) +
-                        QStringLiteral("を同じフォルダにコピーすることはできません。"));
-                    IsNoCopyed[i] = true;
-                } else if (platform::fileExists(source) || platform::directoryExists(source)) {
-                    // A destination that is gone is not made anew: it may be
-                    // a removed drive's mount point.
-                    if (!platform::directoryExists(folda))
-                        throw platform::PlatformError::fromErrno(
-                            platform::fileExists(folda) ? ENOTDIR : ENOENT, folda);
-                    const QString target = platform::joinPath(folda, platform::fileName(source));
-                    if (platform::fileExists(source)) {
-                        // b.
-                        if (!CopyOneFile(source, target))
-                            IsNoCopyed[i] = true;
-                        progress->ProgressBar1->setValue(progress->ProgressBar1->value() + 1);
-                        copyEvents().pump();
-                    } else {
-                        // c.
-                        IsCopyDirectory_Failed = false;
-                        CopyDirectory(source, target);
-                        if (IsCopyDirectory_Failed)
-                            IsNoCopyed[i] = true;
-                    }
-                }
-                // e.
-                if (StopCopy)
-                    break;
-            }
-            if (StopCopy) {
-                for (int k = i; k < IsNoCopyed.size(); ++k)
-                    IsNoCopyed[k] = true;
-                break;
-            }
-        }
-    } catch (...) {
-        finish();
-        throw;
+    // 4.
+    hide();
+    CopyingForm->show();
+    events().pumpNow();
+
+    // 5, 6.
+    IsNoCopyed = QList<bool>(plan.rows.size(), false);
+    WindowCopyHost host(*this, *CopyingForm);
+    CopyResult result = CopyJob(plan, host).run();
+    host.show();
+    IsNoCopyed = result.IsNoCopyed;
+    if (moved)
+        *moved = std::move(result.moved);
+    if (!result.errorText.isEmpty()) {
+        // The default error report shows it once the run has ended.
+        IsNoCopyed.fill(true);
+        throw platform::PlatformError(result.errorText);
     }
     finish();
 
     // 9. Also after a cancelled run.
     if (ui->CheckBoxShowExplorer->isChecked()) {
-        QCoreApplication::processEvents();
-        QString folda;
-        for (int j = 0; j < destinations->count() && folda.isEmpty(); ++j) {
-            if (!selectedFoldasOnly || destinations->item(j)->isSelected())
-                folda = destinations->item(j)->text();
-        }
-        if (!folda.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folda));
+        events().pumpNow();
+        const QStringList destinations = copyPlan(false).destinations;
+        if (!destinations.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(destinations.first()));
     }
     return true;
 }
@@ -154,68 +133,44 @@ bool TFanfileMainForm::CopyRun(QObject *Sender)
 void TFanfileMainForm::BtnMoveClick(QObject *Sender)
 {
     // 1, 2.
-    if (!CopyRun(Sender))
+    CopyPlan plan;
+    MoveRecord moved;
+    if (!CopyRun(Sender, true, plan, &moved))
         return;
-    // 3.
-    QCoreApplication::processEvents();
-
-    QTreeWidget *sources = ui->ListViewCopyFiles;
-    const bool selectedFilesOnly = ui->CheckBoxCopySelectedFiles->isChecked();
-    const auto tookPart = [&](int i) {
-        return !selectedFilesOnly || sources->topLevelItem(i)->isSelected();
-    };
-    QList<int> moved;
-    for (int i = 0; i < sources->topLevelItemCount() && i < IsNoCopyed.size(); ++i) {
-        if (tookPart(i) && !IsNoCopyed.at(i))
-            moved.append(i);
-    }
-
-    // Nothing is deleted before every copy is on the disk.
-    if (!moved.isEmpty()) {
-        QListWidget *destinations = ui->ListBoxPasteFoldas;
-        const bool selectedFoldasOnly = ui->CheckBoxPasteSelectedFoldas->isChecked();
-        for (int j = 0; j < destinations->count(); ++j) {
-            if (selectedFoldasOnly && !destinations->item(j)->isSelected())
-                continue;
-            const QString folda = destinations->item(j)->text();
-            const platform::SystemResult flushed = platform::flushFileSystem(folda);
-            if (!flushed.ok()) {
-                m_messages.messageBox(this,
-                                      Messages::quoted(folda) +
-                                          QStringLiteral("へのコピーをディスクに書き込めなかったた"
-                                                         "め、移動元は削除しませんでした。") +
-                                          QLatin1Char('\n') + flushed.errorText,
-                                      QMessageBox::Critical, QMessageBox::Ok);
-                return;
-            }
-        }
-    }
+    // 3. The lists may change while events run: from here on, rows are
+    // found again by their paths.
+    events().pumpNow();
 
     // 4. The deletion pass.
-    for (int i : std::as_const(moved)) {
-        const QString path = sources->topLevelItem(i)->text(0);
-        if (platform::fileExists(path)) {
-            const platform::SystemResult deleted = platform::deleteFile(path);
-            if (!deleted.ok()) {
-                m_messages.messageBox(this, deleted.errorText, QMessageBox::Critical,
-                                      QMessageBox::Ok);
-                return;
-            }
-        } else if (platform::directoryExists(path)) {
-            platform::removeTree(path);
+    const MovePassResult pass = deleteMovedSources(plan, IsNoCopyed, moved);
+    if (!pass.refusalText.isEmpty()) {
+        m_messages.messageBox(this, pass.refusalText, QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    QStringList kept;
+    for (qsizetype i = 0; i < pass.kept.size(); ++i) {
+        if (pass.kept.at(i)) {
+            IsNoCopyed[i] = true;
+            kept.append(plan.rows.at(i));
         }
     }
+    if (!kept.isEmpty())
+        m_messages.showMessage(CopyTexts::keptAfterMove(kept));
     // 5.
-    QCoreApplication::processEvents();
+    events().pumpNow();
 
     // 6. The selection pass, through the list's own selection handling.
+    QSet<QString> gone;
+    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+        if (plan.takesPart.at(i) && !IsNoCopyed.value(i, true))
+            gone.insert(plan.rows.at(i));
+    }
+    const bool selectedFilesOnly = ui->CheckBoxCopySelectedFiles->isChecked();
+    QTreeWidget *sources = ui->ListViewCopyFiles;
     for (int i = 0; i < sources->topLevelItemCount(); ++i) {
         QTreeWidgetItem *row = sources->topLevelItem(i);
-        const bool copied = i < IsNoCopyed.size() && !IsNoCopyed.at(i);
-        if (!selectedFilesOnly)
-            row->setSelected(copied);
-        else if (row->isSelected())
-            row->setSelected(copied);
+        if (!selectedFilesOnly || row->isSelected())
+            row->setSelected(gone.contains(row->text(0)));
     }
     // 7.
     BtnClear_CopyFilesClick(ui->BtnClear_CopyFiles);

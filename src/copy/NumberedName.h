@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NativeName.h"
+
 #include <QString>
 
 // The name under which a file is copied without overwriting: the target
@@ -10,5 +12,7 @@
 // as taken.
 QString numberedTargetName(const QString &target);
 
-// The candidate with number `n` for `target`.
+// The candidate with number `n` for `target` (a path).
 QString numberedCandidate(const QString &target, quint64 n);
+// The candidate with number `n` for the file name `name`; 0 gives the name itself.
+platform::NativeName numberedCandidate(const platform::NativeName &name, quint64 n);

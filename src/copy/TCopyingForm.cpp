@@ -1,7 +1,6 @@
 #include "copy/TCopyingForm.h"
 
 #include "app/DesignProperties.h"
-#include "app/TFanfileMainForm.h"
 #include "ui_TCopyingForm.h"
 
 #include <QCloseEvent>
@@ -9,8 +8,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-TCopyingForm::TCopyingForm(TFanfileMainForm &mainForm)
-    : QWidget(&mainForm), ui(std::make_unique<Ui::TCopyingForm>()), m_mainForm(mainForm)
+TCopyingForm::TCopyingForm(QWidget &owner, const std::function<void(QWidget *)> &changeFont)
+    : QWidget(&owner), ui(std::make_unique<Ui::TCopyingForm>()), m_owner(owner)
 {
     ui->setupUi(this);
     applyDesignProperties(this);
@@ -20,18 +19,17 @@ TCopyingForm::TCopyingForm(TFanfileMainForm &mainForm)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(364, 246);
-    connect(ui->BtnCancelCopy, &QPushButton::clicked, this, [this] {
-        TFanfileMainForm::runHandler(m_mainForm.messages(),
-                                     [this] { BtnCancelCopyClick(ui->BtnCancelCopy); });
-    });
-    FormCreate();
+    connect(ui->BtnCancelCopy, &QPushButton::clicked, this,
+            [this] { BtnCancelCopyClick(ui->BtnCancelCopy); });
+    FormCreate(changeFont);
 }
 
 TCopyingForm::~TCopyingForm() = default;
 
-void TCopyingForm::FormCreate()
+void TCopyingForm::FormCreate(const std::function<void(QWidget *)> &changeFont)
 {
-    m_mainForm.ChangeFont(this);
+    if (changeFont)
+        changeFont(this);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -39,12 +37,41 @@ void TCopyingForm::FormCreate()
     }
 }
 
+void TCopyingForm::startRun(const QString &caption, int maximum)
+{
+    m_cancelPending = false;
+    ui->ProgressBar1->setMaximum(maximum);
+    ui->ProgressBar1->setValue(0);
+    ui->LblCopying->setText(caption);
+    ui->BtnCancelCopy->setEnabled(true);
+}
+
+void TCopyingForm::setFileName(const QString &name)
+{
+    ui->LblFileName->setText(name);
+}
+
+void TCopyingForm::setProgressText(const QString &text)
+{
+    ui->LblProgress->setText(text);
+}
+
+void TCopyingForm::setPosition(int position)
+{
+    ui->ProgressBar1->setValue(position);
+}
+
+int TCopyingForm::position() const
+{
+    return ui->ProgressBar1->value();
+}
+
 bool TCopyingForm::FormCloseQuery()
 {
     QCoreApplication::processEvents();
     // During a run the main window is hidden and the run closes this window
     // itself once the main window is back.
-    return m_mainForm.isVisible();
+    return m_owner.isVisible();
 }
 
 void TCopyingForm::closeEvent(QCloseEvent *event)
@@ -57,9 +84,10 @@ void TCopyingForm::closeEvent(QCloseEvent *event)
 
 void TCopyingForm::BtnCancelCopyClick(QObject *)
 {
-    if (m_mainForm.StopCopy)
+    if (m_cancelPending)
         return;
-    m_mainForm.StopCopy = true;
+    m_cancelPending = true;
     ui->BtnCancelCopy->setEnabled(false);
     ui->LblCopying->setText(QStringLiteral("キャンセル処理中..."));
+    Q_EMIT cancelRequested();
 }

@@ -2,9 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
-
-class TFanfileMainForm;
 
 namespace Ui {
 class TCopyingForm;
@@ -17,21 +16,34 @@ class TCopyingForm : public QWidget {
     Q_OBJECT
 
 public:
-    // Created once, after the main window, whose font rule it applies to itself.
-    explicit TCopyingForm(TFanfileMainForm &mainForm);
+    // Created once, after the main window (`owner`), whose font rule
+    // `changeFont` it applies to itself. It closes only while the owner is shown.
+    TCopyingForm(QWidget &owner, const std::function<void(QWidget *)> &changeFont);
     ~TCopyingForm() override;
 
     Ui::TCopyingForm *form() const { return ui.get(); }
 
+    // The view of a run.
+    void startRun(const QString &caption, int maximum);
+    void setFileName(const QString &name);
+    void setProgressText(const QString &text);
+    void setPosition(int position);
+    int position() const;
+
     void BtnCancelCopyClick(QObject *Sender);
+
+Q_SIGNALS:
+    // The user asked to cancel the run (once per run).
+    void cancelRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void FormCreate();
+    void FormCreate(const std::function<void(QWidget *)> &changeFont);
     bool FormCloseQuery();
 
     std::unique_ptr<Ui::TCopyingForm> ui;
-    TFanfileMainForm &m_mainForm;
+    QWidget &m_owner;
+    bool m_cancelPending = false;
 };

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "platform/Folder.h"
+#include "platform/NativeName.h"
 #include "platform/SystemResult.h"
 
 #include <QString>
 #include <QtGlobal>
 
+#include <QStringList>
+
 #include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -19,6 +24,7 @@ enum class CopyStatus {
     Done,
     Cancelled,    // the progress callback answered false
     TargetExists, // fail-if-exists and an entry of the target's name exists
+    SameFile,     // the target is the source itself, under whatever name
     Failed,       // see error and errorText
 };
 
@@ -26,9 +32,41 @@ struct CopyOutcome {
     CopyStatus status = CopyStatus::Done;
     int error = 0;     // errno for Failed, EEXIST for TargetExists, else 0
     QString errorText; // the system's text for error
+    ErrorKind kind = ErrorKind::None;
+    // Done: the source as it was when its copy began, and the name the copy
+    // got. sourceChanged tells that the source was written to while it was
+    // copied, so the copy may not hold what the source holds now.
+    FileStamp source;
+    NativeName written;
+    bool sourceChanged = false;
 
     bool done() const { return status == CopyStatus::Done; }
 };
+
+// What happens to an entry that has the target's name.
+enum class TargetRule {
+    Replace,      // replaced (copyFile's rules for a read-only file or a folder apply)
+    FailIfExists, // the copy is refused with TargetExists
+    Numbered,     // the first free of candidate(0), candidate(1), ... is taken
+};
+
+// The names a numbered copy tries in turn; candidate(0) is the target itself.
+using NameCandidate = std::function<NativeName(quint64 n)>;
+
+// Copies the entry `name` of the folder `from` into the folder `to` under
+// the name `target`:
+// - a regular file (a link at `name` followed with `followLink`) as copyFile
+//   describes; a sparse file stays sparse;
+// - a symbolic link (kind Link) as the link itself, as copySymlink does;
+// - a named pipe as a new named pipe (it is never opened);
+// - a socket or a device fails with Unsupported and is never opened.
+// `kind` is what the listing told; Unknown asks the system first.
+// With TargetRule::Numbered a name is free when nothing is there; a folder
+// there fails the copy with IsFolder, and a name taken meanwhile makes the
+// copy go on to the next candidate, never replacing anything.
+CopyOutcome copyEntry(const Folder &from, const NativeName &name, EntryKind kind, bool followLink,
+                      const Folder &to, const NativeName &target, TargetRule rule,
+                      const NameCandidate &candidate = {}, const CopyProgress &progress = {});
 
 // Copies the file at `source` (a symbolic link is followed) to the path
 // `target` (its folder must exist) with its data, modification time and
@@ -56,5 +94,27 @@ CopyOutcome copySymlink(const QString &source, const QString &target, bool failI
 // Writes out every cached change of the file system that holds `path`, so
 // that copied data is on the disk before its source is deleted.
 SystemResult flushFileSystem(const QString &path);
+
+// Makes the copies written into a set of folders durable, without holding up
+// the caller: the writing runs on its own, and the caller polls it while it
+// keeps its windows alive. Dropping the request before it finishes leaves it
+// to finish unobserved.
+class DurableWrite {
+public:
+    explicit DurableWrite(const QStringList &folders);
+    ~DurableWrite();
+    DurableWrite(const DurableWrite &) = delete;
+    DurableWrite &operator=(const DurableWrite &) = delete;
+
+    // Waits at most `ms` milliseconds; true once every folder is written out.
+    bool wait(int ms);
+    // After wait() returned true: the first folder that failed, and why.
+    QString failedFolder() const;
+    SystemResult result() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
 
 } // namespace platform

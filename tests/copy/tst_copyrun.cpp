@@ -463,19 +463,26 @@ void TestCopyRun::moveOnlySelectedRows()
     QCOMPARE(f.progress->ProgressBar1->maximum(), 2);
 }
 
-// The walk never copies the folder it is writing into.
+// A destination inside a folder source is refused for that pair, with a
+// message naming both; the other destination gets its copy.
 void TestCopyRun::destinationInsideSource()
 {
     CopyFixture f;
     TestDir dir;
     dir.file(QStringLiteral("s/x.txt"), "x");
     dir.file(QStringLiteral("s/sub/y.txt"), "y");
-    f.form.AddCopyFiles({dir(QStringLiteral("s"))});
-    f.form.AddPasteFoldas({dir(QStringLiteral("s/sub"))});
+    const QString source = dir(QStringLiteral("s"));
+    const QString inside = dir(QStringLiteral("s/sub"));
+    const QString other = dir.folder(QStringLiteral("other"));
+    f.form.AddCopyFiles({source});
+    f.form.AddPasteFoldas({inside, other});
     f.ui->BtnCopy->click();
-    QCOMPARE(treeOf(dir(QStringLiteral("s/sub/s"))),
-             strings({"sub/", "sub/y.txt = y", "x.txt = x"}));
-    QVERIFY(f.messages.entries.isEmpty());
+    QCOMPARE(f.messages.plainTexts(),
+             QStringList{Messages::quoted(source) + str("を、その中にある") +
+                         Messages::quoted(inside) + str("にコピーすることはできません。")});
+    QCOMPARE(treeOf(inside), strings({"y.txt = y"}));
+    QCOMPARE(treeOf(other), strings({"s/", "s/sub/", "s/sub/y.txt = y", "s/x.txt = x"}));
+    QCOMPARE(f.form.isNoCopyed(), QList<bool>{true});
     QVERIFY(f.idle());
 }
 

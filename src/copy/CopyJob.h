@@ -1,0 +1,88 @@
+#pragma once
+
+#include "copy/MoveRecord.h"
+#include "platform/Folder.h"
+#include "platform/NativeName.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CopyHost;
+
+// A copy or move run as plain data, read once from the settings tab.
+struct CopyPlan {
+    QStringList rows;         // every source row's path, in list order
+    QList<bool> takesPart;    // per row
+    QStringList destinations; // the destinations that take part, in list order
+    int mode = 0;             // overwrite mode: 0 ask, 1 overwrite, 2 numbered name, else none
+    bool move = false;        // record what is copied, and make it durable at the end
+};
+
+struct CopyResult {
+    QList<bool> IsNoCopyed; // per row: not copied completely
+    int mode = 0;           // the overwrite mode after the run
+    bool cancelled = false;
+    QString errorText; // not empty: an error ended the run
+    MoveRecord moved;  // for a move: what may be deleted
+};
+
+// The target of `source` in `destination`: the destination, a separator and
+// the source's own name.
+QString targetOf(const QString &source, const QString &destination);
+
+// The number of files that a run of `plan` attempts: files × destinations.
+qint64 countRunFiles(const CopyPlan &plan);
+
+// The copy engine: copies every source of a plan into every destination,
+// file by file through the overwrite policy, and reports through its host.
+class CopyJob {
+public:
+    CopyJob(const CopyPlan &plan, CopyHost &host);
+    ~CopyJob();
+
+    CopyResult run();
+
+    // Copies one file to `Target` under the overwrite mode; false when it
+    // was not copied (true also when the run was cancelled during it).
+    bool CopyOneFile(const QString &Source, const QString &Target);
+    // Copies a folder tree into `Target`, merging with what is there; sets
+    // IsCopyDirectory_Failed when anything of it was not copied.
+    void CopyDirectory(const QString &Source, const QString &Target);
+    // The progress of the file in hand; false cancels it.
+    bool CopyProgress(qint64 TotalFileSize, qint64 TotalBytesTransferred);
+
+    int mode() const { return m_mode; }
+    bool IsCopyDirectory_Failed = false;
+
+private:
+    struct Place; // an entry of an open folder with its path for messages
+    bool copyOne(const Place &source, platform::EntryKind kind, bool followLink,
+                 const Place &target, MovedFolder *record);
+    void copyFolder(const platform::Folder &source, const QString &sourcePath,
+                    const platform::Folder &targetParent, const platform::NativeName &targetName,
+                    const QString &targetPath, MovedFolder *record);
+    platform::Folder openDestination(const QString &destination);
+    bool refusedPair(const QString &source, const QString &destination);
+    void copyTree(const QString &source, const platform::Folder &destination,
+                  const QString &destinationPath, qsizetype row);
+    void copyTreeInto(const QString &source, const platform::Folder &targetParent,
+                      const QString &targetParentPath, const platform::NativeName &targetName,
+                      MovedFolder *record);
+    bool makeDurable();
+
+    CopyPlan m_plan;
+    CopyHost &m_host;
+    int m_mode;
+    const int m_startMode;
+    qint64 m_previousBytes = 0;
+    // The top target folder of the tree in hand, which the walk never enters.
+    platform::FileId m_treeTarget;
+    // Every target this run has written, by folder and name: a later source
+    // of the same name never replaces one silently.
+    QSet<std::pair<platform::FileId, platform::NativeName>> m_written;
+    MoveRecord m_moved;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The messages of copy and move runs.
+namespace CopyTexts {
+
+QString sameFolder(const QString &source);
+QString destinationInsideSource(const QString &source, const QString &destination);
+QString failure(const QString &source, const QString &targetFolder);
+QString overwriteQuestion(const QString &targetFolder, const QString &name);
+QString sameNameInRun(const QString &source, const QString &target);
+QString notDurable(const QString &destination, const QString &systemText);
+QString keptAfterMove(const QStringList &sources);
+QString waitingForDisk();
+
+} // namespace CopyTexts

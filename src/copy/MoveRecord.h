@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/Folder.h"
+#include "platform/NativeName.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// What a move run copied, folder by folder, so that its deletion pass
+// deletes exactly the files of which a complete copy exists in every
+// destination, as they were when they were copied.
+struct MovedFile {
+    platform::FileStamp stamp; // the source when its first copy began
+    int copies = 0;            // destinations that received a complete copy
+    bool changed = false;      // a later copy began from another state of the source
+};
+
+class MovedFolder {
+public:
+    // A complete copy of the entry `name` of this folder, taken from `stamp`.
+    void addFile(const platform::NativeName &name, const platform::FileStamp &stamp);
+    // The record of the subfolder `name`, made when missing.
+    MovedFolder &folder(const platform::NativeName &name);
+
+    const MovedFile *file(const platform::NativeName &name) const;
+    const MovedFolder *findFolder(const platform::NativeName &name) const;
+
+private:
+    std::unordered_map<platform::NativeName, MovedFile> m_files;
+    std::unordered_map<platform::NativeName, std::unique_ptr<MovedFolder>> m_folders;
+};
+
+struct MoveRecord {
+    // Per source row, the record of the folder that holds the source: its
+    // file, or its folder with the tree below.
+    std::vector<MovedFolder> rows;
+    int destinations = 0;
+};

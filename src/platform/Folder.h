@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/NativeName.h"
+#include "platform/SystemResult.h"
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+namespace platform {
+
+// Which file on which volume: two paths name the same file or folder exactly
+// when their identities are equal.
+struct FileId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool valid = false;
+
+    bool operator==(const FileId &other) const
+    {
+        return valid && other.valid && device == other.device && inode == other.inode;
+    }
+    friend size_t qHash(const FileId &id, size_t seed = 0)
+    {
+        return qHashMulti(seed, id.device, id.inode);
+    }
+};
+
+// A file as it was at one moment: any write, truncation, replacement or
+// change of its attributes gives another stamp.
+struct FileStamp {
+    FileId id;
+    qint64 size = 0;
+    qint64 modified = 0; // nanoseconds
+    qint64 changed = 0;  // nanoseconds; the status change, which no program can set back
+
+    bool valid() const { return id.valid; }
+    bool operator==(const FileStamp &other) const
+    {
+        return id == other.id && size == other.size && modified == other.modified &&
+               changed == other.changed;
+    }
+};
+
+enum class EntryKind {
+    File, // a regular file
+    Folder,
+    Link,    // a symbolic link, whatever it points to
+    Fifo,    // a named pipe
+    Special, // a socket or a device
+    Unknown, // not told by the listing
+};
+
+struct FolderEntry {
+    NativeName name;
+    EntryKind kind = EntryKind::Unknown;
+};
+
+// An open folder. Entries are named relative to it, so a walk that holds its
+// folders open is never led elsewhere by a folder renamed or replaced by a
+// link meanwhile, and names go to the system exactly as it listed them.
+class Folder {
+public:
+    Folder() = default;
+    Folder(Folder &&other) noexcept;
+    Folder &operator=(Folder &&other) noexcept;
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+    ~Folder();
+
+    // Opens the folder at `path`; symbolic links on the way are followed.
+    static Folder open(const QString &path, SystemResult *error = nullptr);
+    // Opens the subfolder `name`; a link at `name` is followed only with `followLink`.
+    Folder openChild(const NativeName &name, bool followLink, SystemResult *error = nullptr) const;
+    // Creates the subfolder `name`, open to its owner only until
+    // takePermissionsOf gives it its final mode, and opens it. Fails with
+    // Exists when an entry of that name is there.
+    Folder createChild(const NativeName &name, SystemResult *error = nullptr) const;
+
+    bool valid() const { return m_handle >= 0; }
+    FileId id() const;
+
+    // Every entry but "." and "..", hidden ones included, in the order the
+    // system lists them; the whole listing is read before it returns.
+    QList<FolderEntry> list(SystemResult *error = nullptr) const;
+
+    // The kind and stamp of the entry `name` (a link itself unless `followLink`).
+    EntryKind kindOf(const NativeName &name, bool followLink, SystemResult *error = nullptr) const;
+    FileStamp stampOf(const NativeName &name, bool followLink) const;
+
+    // Gives this folder the permission bits of `source`, less the group and
+    // other write bits that the process's creation mask takes away.
+    SystemResult takePermissionsOf(const Folder &source) const;
+
+    // Deletes the entry `name` that is not a folder (a link is deleted itself).
+    SystemResult removeFile(const NativeName &name) const;
+    // Removes the subfolder `name` when it is empty.
+    SystemResult removeEmptyFolder(const NativeName &name) const;
+
+    // The system's handle, for the platform layer's own use.
+    qintptr handle() const { return m_handle; }
+
+private:
+    explicit Folder(qintptr handle) : m_handle(handle) {}
+
+    qintptr m_handle = -1;
+    mutable FileId m_id;
+};
+
+// The identity of the file or folder at `path` (links followed); invalid
+// when there is nothing there.
+FileId fileIdOf(const QString &path);
+
+} // namespace platform

@@ -1,0 +1,234 @@
+#include "platform/Folder.h"
+
+#include "platform/PosixSupport.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+
+#include <mutex>
+
+namespace platform {
+
+using posix::Fd;
+
+namespace posix {
+
+mode_t creationMask()
+{
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(022);
+        ::umask(m);
+        return m;
+    }();
+    return mask;
+}
+
+} // namespace posix
+
+namespace {
+
+constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// A walk holds each folder of its path open, in the source and in the
+// target; the soft limit on descriptors is raised to the hard one once, so
+// that deep trees do not run out of them.
+void raiseDescriptorLimit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct rlimit limit;
+        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+            limit.rlim_cur = limit.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+    });
+}
+
+void setError(SystemResult *error, int code)
+{
+    if (error)
+        *error = SystemResult::fromErrno(code);
+}
+
+EntryKind kindOfMode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return EntryKind::File;
+    if (S_ISDIR(mode))
+        return EntryKind::Folder;
+    if (S_ISLNK(mode))
+        return EntryKind::Link;
+    if (S_ISFIFO(mode))
+        return EntryKind::Fifo;
+    return EntryKind::Special;
+}
+
+EntryKind kindOfType(unsigned char type)
+{
+    switch (type) {
+    case DT_REG:
+        return EntryKind::File;
+    case DT_DIR:
+        return EntryKind::Folder;
+    case DT_LNK:
+        return EntryKind::Link;
+    case DT_FIFO:
+        return EntryKind::Fifo;
+    case DT_UNKNOWN:
+        return EntryKind::Unknown;
+    default:
+        return EntryKind::Special;
+    }
+}
+
+} // namespace
+
+Folder::Folder(Folder &&other) noexcept : m_handle(other.m_handle), m_id(other.m_id)
+{
+    other.m_handle = -1;
+}
+
+Folder &Folder::operator=(Folder &&other) noexcept
+{
+    if (this != &other) {
+        if (m_handle >= 0)
+            ::close(int(m_handle));
+        m_handle = other.m_handle;
+        m_id = other.m_id;
+        other.m_handle = -1;
+    }
+    return *this;
+}
+
+Folder::~Folder()
+{
+    if (m_handle >= 0)
+        ::close(int(m_handle));
+}
+
+Folder Folder::open(const QString &path, SystemResult *error)
+{
+    raiseDescriptorLimit();
+    const int fd = ::open(NativeName::fromText(path).native().constData(), FolderFlags);
+    if (fd < 0)
+        setError(error, errno);
+    return Folder(fd);
+}
+
+Folder Folder::openChild(const NativeName &name, bool followLink, SystemResult *error) const
+{
+    const int fd = ::openat(int(m_handle), name.native().constData(),
+                            FolderFlags | (followLink ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        setError(error, errno == ELOOP ? ENOTDIR : errno);
+    return Folder(fd);
+}
+
+Folder Folder::createChild(const NativeName &name, SystemResult *error) const
+{
+    if (::mkdirat(int(m_handle), name.native().constData(), 0700) != 0) {
+        setError(error, errno);
+        return {};
+    }
+    return openChild(name, false, error);
+}
+
+FileId Folder::id() const
+{
+    if (!m_id.valid && m_handle >= 0) {
+        struct stat st;
+        if (::fstat(int(m_handle), &st) == 0)
+            m_id = {quint64(st.st_dev), quint64(st.st_ino), true};
+    }
+    return m_id;
+}
+
+QList<FolderEntry> Folder::list(SystemResult *error) const
+{
+    QList<FolderEntry> entries;
+    // The listing reads through its own descriptor, so this folder's
+    // position and handle stay as they are.
+    Fd fd(::openat(int(m_handle), ".", FolderFlags));
+    DIR *dir = fd.valid() ? ::fdopendir(fd.get()) : nullptr;
+    if (!dir) {
+        setError(error, errno);
+        return entries;
+    }
+    fd.release();
+    errno = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *n = entry->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        EntryKind kind = kindOfType(entry->d_type);
+        if (kind == EntryKind::Unknown) {
+            // Some file systems do not tell the kind in the listing.
+            struct stat st;
+            if (::fstatat(::dirfd(dir), n, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                kind = kindOfMode(st.st_mode);
+        }
+        entries.append({NativeName::fromNative(QByteArray(n)), kind});
+        errno = 0;
+    }
+    if (errno != 0)
+        setError(error, errno);
+    ::closedir(dir);
+    return entries;
+}
+
+EntryKind Folder::kindOf(const NativeName &name, bool followLink, SystemResult *error) const
+{
+    struct stat st;
+    if (::fstatat(int(m_handle), name.native().constData(), &st,
+                  followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+        setError(error, errno);
+        return EntryKind::Unknown;
+    }
+    return kindOfMode(st.st_mode);
+}
+
+FileStamp Folder::stampOf(const NativeName &name, bool followLink) const
+{
+    struct stat st;
+    if (::fstatat(int(m_handle), name.native().constData(), &st,
+                  followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    return {{quint64(st.st_dev), quint64(st.st_ino), true},
+            qint64(st.st_size),
+            posix::nanoseconds(st.st_mtim),
+            posix::nanoseconds(st.st_ctim)};
+}
+
+SystemResult Folder::takePermissionsOf(const Folder &source) const
+{
+    struct stat st;
+    if (::fstat(int(source.m_handle), &st) != 0 ||
+        ::fchmod(int(m_handle), posix::copiedMode(st.st_mode, 07777)) != 0)
+        return SystemResult::fromErrno(errno);
+    return {};
+}
+
+SystemResult Folder::removeFile(const NativeName &name) const
+{
+    if (::unlinkat(int(m_handle), name.native().constData(), 0) != 0)
+        return SystemResult::fromErrno(errno);
+    return {};
+}
+
+FileId fileIdOf(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(NativeName::fromText(path).native().constData(), &st) != 0)
+        return {};
+    return {quint64(st.st_dev), quint64(st.st_ino), true};
+}
+
+SystemResult Folder::removeEmptyFolder(const NativeName &name) const
+{
+    if (::unlinkat(int(m_handle), name.native().constData(), AT_REMOVEDIR) != 0)
+        return SystemResult::fromErrno(errno);
+    return {};
+}
+
+} // namespace platform
