@@ -107,6 +107,7 @@ CopyResult CopyJob::run()
             if (!m_plan.takesPart.value(i))
                 continue;
             const QString &source = m_plan.rows.at(i);
+            m_row = i;
             for (const QString &destination : std::as_const(m_plan.destinations)) {
                 if (refusedPair(source, destination)) {
                     result.IsNoCopyed[i] = true;
@@ -142,6 +143,10 @@ CopyResult CopyJob::run()
         result.errorText = error.message();
     }
 
+    // A source whose copy a later source of the run replaced (at the user's
+    // word) is no longer copied completely.
+    for (const qsizetype row : std::as_const(m_replacedRows))
+        result.IsNoCopyed[row] = true;
     if (m_plan.move && !result.cancelled && result.errorText.isEmpty() &&
         result.IsNoCopyed.contains(false) && !makeDurable()) {
         // Nothing may be deleted whose copy is not known to be on the disk.
@@ -219,7 +224,11 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
                                        : platform::CopyProgress());
     };
     const auto copied = [&](const platform::CopyOutcome &outcome) {
-        m_written.insert({target.folder.id(), outcome.written});
+        const auto key = std::make_pair(target.folder.id(), outcome.written);
+        const auto earlier = m_written.constFind(key);
+        if (earlier != m_written.cend() && *earlier != m_row)
+            m_replacedRows.insert(*earlier);
+        m_written.insert(key, m_row);
         if (record)
             record->addFile(source.name, outcome.source);
         return true;

@@ -5,6 +5,7 @@
 #include "platform/NativeName.h"
 
 #include <QList>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -83,6 +84,9 @@ private:
     platform::FileId m_treeTarget;
     // Every target this run has written, by folder and name: a later source
     // of the same name never replaces one silently.
-    QSet<std::pair<platform::FileId, platform::NativeName>> m_written;
+    // The value is the row whose source wrote it.
+    QHash<std::pair<platform::FileId, platform::NativeName>, qsizetype> m_written;
+    qsizetype m_row = -1;           // the row in hand
+    QSet<qsizetype> m_replacedRows; // rows whose copy a later source of the run replaced
     MoveRecord m_moved;
 };

@@ -1,0 +1,392 @@
+#include "ScriptedCopyHost.h"
+#include "copy/CopyJob.h"
+#include "copy/CopyTexts.h"
+#include "copy/MovePass.h"
+#include "support/Strings.h"
+#include "support/TestDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using Answer = CopyHost::Answer;
+
+// The copy job without windows: the overwrite policy within one run, the
+// rows it marks, cancel accounting, what a move may delete, and trees as
+// the file system holds them.
+class TestCopyJob : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sameNameTwiceInOneRun_data();
+    void sameNameTwiceInOneRun();
+    void numberedNameTakenMeanwhile();
+    void skipsMarkTheRow_data();
+    void skipsMarkTheRow();
+    void cancelMarksTheRowInHandAndLater();
+    void moveDeletesOnlyWhatWasCopied_data();
+    void moveDeletesOnlyWhatWasCopied();
+    void treeAsTheFileSystemHoldsIt();
+    void newFoldersStayPrivateUntilDone();
+};
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The names in `folder` as raw bytes, sorted.
+QList<QByteArray> rawNames(const QByteArray &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *e = ::readdir(dir)) {
+            const QByteArray name(e->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Run {
+    CopyPlan plan;
+    ScriptedCopyHost host;
+    CopyResult result;
+
+    Run(const QStringList &rows, const QStringList &destinations, int mode, bool move = false)
+    {
+        plan.rows = rows;
+        plan.takesPart = QList<bool>(rows.size(), true);
+        plan.destinations = destinations;
+        plan.mode = mode;
+        plan.move = move;
+    }
+    CopyResult &run()
+    {
+        result = CopyJob(plan, host).run();
+        return result;
+    }
+    MovePassResult deleteMoved()
+    {
+        return deleteMovedSources(plan, result.IsNoCopyed, result.moved);
+    }
+};
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+} // namespace
+
+void TestCopyJob::sameNameTwiceInOneRun_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("present");          // a target of that name before the run
+    QTest::addColumn<QList<int>>("answers");    // Answer values, in order
+    QTest::addColumn<QStringList>("expected");  // the destination afterwards
+    QTest::addColumn<QList<bool>>("noCopyed");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<int>("modeAfter");
+    const auto row = [](const char *name, int mode, bool present, QList<int> answers,
+                        QStringList expected, QList<bool> noCopyed, int questions, int modeAfter) {
+        QTest::newRow(name) << mode << present << answers << expected << noCopyed << questions
+                            << modeAfter;
+    };
+    // Overwriting without asking never replaces what this run wrote.
+    row("overwrite", 1, false, {}, strings({"report.txt = X"}), {false, true}, 0, 1);
+    row("overwrite, old target", 1, true, {}, strings({"report.txt = X"}), {false, true}, 0, 1);
+    row("numbered", 2, false, {}, strings({"report(1).txt = Z", "report.txt = X"}),
+        {false, false}, 0, 2);
+    row("ask, No", 0, false, {int(Answer::No)}, strings({"report.txt = X"}), {false, true}, 1, 0);
+    // Replacing it at the user's word keeps the first source: its copy is gone.
+    row("ask, Yes", 0, false, {int(Answer::Yes)}, strings({"report.txt = Z"}), {true, false}, 1,
+        0);
+    // After Cancel every other file is overwritten, but the run's own target
+    // still brings the question.
+    row("ask, Cancel, then No", 0, true, {int(Answer::Cancel), int(Answer::No)},
+        strings({"report.txt = X"}), {false, true}, 2, 1);
+}
+
+void TestCopyJob::sameNameTwiceInOneRun()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, present);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, expected);
+    QFETCH(QList<bool>, noCopyed);
+    QFETCH(int, questions);
+    QFETCH(int, modeAfter);
+    TestDir dir;
+    const QStringList rows = {dir.file(QStringLiteral("X/report.txt"), "X"),
+                              dir.file(QStringLiteral("Z/report.txt"), "Z")};
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    if (present)
+        dir.file(QStringLiteral("dst/report.txt"), "old");
+    Run r(rows, {dst}, mode, true);
+    for (int a : answers)
+        r.host.answers.enqueue(Answer(a));
+    r.run();
+
+    QStringList tree;
+    for (const QString &name : QDir(dst).entryList(QDir::Files, QDir::Name))
+        tree << name + QStringLiteral(" = ") + QString::fromUtf8(contentOf(dst + u'/' + name));
+    QCOMPARE(tree, expected);
+    QCOMPARE(r.result.IsNoCopyed, noCopyed);
+    QCOMPARE(r.host.questions.size(), questions);
+    QCOMPARE(r.result.mode, modeAfter);
+    if (mode == 1)
+        QCOMPARE(r.host.messages,
+                 QStringList{CopyTexts::sameNameInRun(rows[1], dst + QStringLiteral("/report.txt"))});
+
+    // A move deletes exactly the sources whose copy is still there.
+    QVERIFY(r.deleteMoved().refusalText.isEmpty());
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(QFile::exists(rows[i]), noCopyed[i]);
+}
+
+// A numbered copy never replaces a name taken while its data was copied,
+// and a dangling link takes its name.
+void TestCopyJob::numberedNameTakenMeanwhile()
+{
+    TestDir dir;
+    const QString source = dir.file(QStringLiteral("src/a.txt"), "new");
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    dir.symlink(QStringLiteral("dst/a(1).txt"), QStringLiteral("nowhere"));
+    Run r({source}, {dst}, 2);
+    bool taken = false;
+    r.host.onBytes = [&](qint64, qint64 done) {
+        if (done == 0 && !taken)
+            taken = QFile::copy(source, dst + QStringLiteral("/a.txt"));
+    };
+    r.run();
+    QVERIFY(taken);
+    QCOMPARE(QDir(dst).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
+                                 QDir::Name),
+             strings({"a(1).txt", "a(2).txt", "a.txt"}));
+    QCOMPARE(contentOf(dst + QStringLiteral("/a(2).txt")), QByteArray("new"));
+    QVERIFY(QFileInfo(dst + QStringLiteral("/a(1).txt")).isSymLink());
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>{false});
+}
+
+void TestCopyJob::skipsMarkTheRow_data()
+{
+    QTest::addColumn<QString>("case_");
+    QTest::addColumn<bool>("message");
+    QTest::newRow("unreadable subfolder") << "unreadable" << false;
+    QTest::newRow("socket in the tree") << "socket" << true;
+    QTest::newRow("empty folder that cannot be made") << "blocked" << true;
+    QTest::newRow("destination is the source's folder by a link") << "linked" << true;
+}
+
+// Whatever is left out of a tree marks its row, so that a move keeps it.
+void TestCopyJob::skipsMarkTheRow()
+{
+    QFETCH(QString, case_);
+    QFETCH(bool, message);
+    if (case_ == QLatin1String("unreadable") && ::geteuid() == 0)
+        QSKIP("root reads every folder");
+    TestDir dir;
+    const QString tree = dir.folder(QStringLiteral("t"));
+    dir.file(QStringLiteral("t/keep.txt"), "k");
+    QString dst = dir.folder(QStringLiteral("dst"));
+    if (case_ == QLatin1String("unreadable")) {
+        dir.file(QStringLiteral("t/closed/secret.txt"), "s");
+        ::chmod(QFile::encodeName(dir(QStringLiteral("t/closed"))).constData(), 0);
+    } else if (case_ == QLatin1String("socket")) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(dir(QStringLiteral("t/sock")));
+        QVERIFY(size_t(path.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
+    } else if (case_ == QLatin1String("blocked")) {
+        dir.folder(QStringLiteral("t/empty"));
+        dir.file(QStringLiteral("dst/t/empty"), "a file in the folder's place");
+    } else {
+        dst = dir.symlink(QStringLiteral("alias"), dir.path());
+    }
+    Run r({tree}, {dst}, 1, true);
+    r.run();
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>{true});
+    QCOMPARE(r.host.messages.size(), message ? 1 : 0);
+    QVERIFY(r.deleteMoved().refusalText.isEmpty());
+    QCOMPARE(contentOf(dir(QStringLiteral("t/keep.txt"))), QByteArray("k"));
+    if (case_ == QLatin1String("unreadable"))
+        ::chmod(QFile::encodeName(dir(QStringLiteral("t/closed"))).constData(), 0755);
+}
+
+void TestCopyJob::cancelMarksTheRowInHandAndLater()
+{
+    TestDir dir;
+    QStringList rows;
+    for (int i = 1; i <= 3; ++i)
+        rows << dir.file(QStringLiteral("src/%1").arg(i), QByteArray::number(i));
+    const QString d1 = dir.folder(QStringLiteral("d1"));
+    const QString d2 = dir.folder(QStringLiteral("d2"));
+    Run r(rows, {d1, d2}, 1);
+    r.host.onYield = [&] { r.host.cancel = r.host.steps == 3; }; // during row 2
+    r.run();
+    QVERIFY(r.result.cancelled);
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>({false, true, true}));
+    QCOMPARE(r.host.steps, 3);
+    QVERIFY(QFile::exists(d1 + QStringLiteral("/2")));
+    QVERIFY(!QFile::exists(d2 + QStringLiteral("/2")));
+    QVERIFY(!QFile::exists(d1 + QStringLiteral("/3")));
+}
+
+void TestCopyJob::moveDeletesOnlyWhatWasCopied_data()
+{
+    QTest::addColumn<QString>("case_");
+    QTest::newRow("file written to after its copy") << "grows";
+    QTest::newRow("file written to between two destinations") << "between";
+    QTest::newRow("file created after the folder was listed") << "added";
+    QTest::newRow("file replaced after its copy") << "replaced";
+}
+
+void TestCopyJob::moveDeletesOnlyWhatWasCopied()
+{
+    QFETCH(QString, case_);
+    TestDir dir;
+    const QString tree = dir.folder(QStringLiteral("t"));
+    const QString log = dir.file(QStringLiteral("t/log.txt"), "one");
+    dir.file(QStringLiteral("t/sub/other.txt"), "other");
+    const QString d1 = dir.folder(QStringLiteral("d1"));
+    const QString d2 = dir.folder(QStringLiteral("d2"));
+    Run r({tree}, {d1, d2}, 1, true);
+    const int when = case_ == QLatin1String("grows") || case_ == QLatin1String("replaced") ? 4 : 1;
+    bool done = false;
+    r.host.onYield = [&] {
+        if (r.host.steps != when || done)
+            return;
+        done = true;
+        if (case_ == QLatin1String("grows") || case_ == QLatin1String("between")) {
+            QFile f(log);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write(" two");
+        } else if (case_ == QLatin1String("added")) {
+            dir.file(QStringLiteral("t/new.txt"), "new");
+        } else {
+            QFile::remove(log);
+            dir.file(QStringLiteral("t/log.txt"), "one");
+        }
+    };
+    r.run();
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>{false});
+    const MovePassResult pass = r.deleteMoved();
+    QVERIFY(pass.refusalText.isEmpty());
+    QCOMPARE(pass.kept, QList<bool>{true});
+    // What was copied as it is now is gone; everything else is still there.
+    QVERIFY(!QFile::exists(dir(QStringLiteral("t/sub/other.txt"))));
+    QVERIFY(!QFileInfo::exists(dir(QStringLiteral("t/sub"))));
+    if (case_ == QLatin1String("added")) {
+        QCOMPARE(contentOf(dir(QStringLiteral("t/new.txt"))), QByteArray("new"));
+        QVERIFY(!QFile::exists(log));
+    } else {
+        QVERIFY(QFile::exists(log));
+    }
+}
+
+// Names that are not UTF-8 are copied byte for byte; a sparse file stays
+// sparse; a FIFO is made anew, never opened.
+void TestCopyJob::treeAsTheFileSystemHoldsIt()
+{
+    TestDir dir;
+    const QByteArray root = QFile::encodeName(dir.folder(QStringLiteral("t")));
+    QCOMPARE(::mkdir(QByteArray(root + "/caf\xe9").constData(), 0755), 0);
+    const int fd = ::open(QByteArray(root + "/caf\xe9/r\xe9sum\xe9.txt").constData(),
+                          O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "latin-1", 7), ssize_t(7));
+    ::close(fd);
+    const qint64 sparseSize = 64 * 1024 * 1024;
+    const QString sparse = dir.sparseFile(QStringLiteral("t/sparse.img"), sparseSize);
+    {
+        QFile f(sparse);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(sparseSize / 2);
+        f.write("middle");
+    }
+    QCOMPARE(::mkfifo(QByteArray(root + "/pipe").constData(), 0640), 0);
+    const QString dst = dir.folder(QStringLiteral("dst"));
+
+    Run r({dir(QStringLiteral("t"))}, {dst}, 0);
+    r.run();
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>{false});
+    QVERIFY(r.host.messages.isEmpty());
+    const QByteArray copy = QFile::encodeName(dst) + "/t";
+    QCOMPARE(rawNames(copy), (QList<QByteArray>{"caf\xe9", "pipe", "sparse.img"}));
+    QCOMPARE(rawNames(QByteArray(copy + "/caf\xe9")), QList<QByteArray>{"r\xe9sum\xe9.txt"});
+    char text[16] = {};
+    const int copiedFd = ::open(QByteArray(copy + "/caf\xe9/r\xe9sum\xe9.txt").constData(), O_RDONLY);
+    QVERIFY(copiedFd >= 0);
+    QCOMPARE(::read(copiedFd, text, sizeof text), ssize_t(7));
+    ::close(copiedFd);
+    QCOMPARE(QByteArray(text), QByteArray("latin-1"));
+    struct stat st;
+    QCOMPARE(::stat(QByteArray(copy + "/sparse.img").constData(), &st), 0);
+    QCOMPARE(qint64(st.st_size), sparseSize);
+    QVERIFY2(qint64(st.st_blocks) * 512 < 1024 * 1024, "the copy is not sparse");
+    QFile copied(QFile::decodeName(QByteArray(copy + "/sparse.img")));
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    copied.seek(sparseSize / 2);
+    QCOMPARE(copied.read(6), QByteArray("middle"));
+    QCOMPARE(::lstat(QByteArray(copy + "/pipe").constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+    QCOMPARE(int(st.st_mode & 0777), 0640);
+    // Names QTemporaryDir can remove.
+    for (const QByteArray &folder : {root, copy}) {
+        ::rename(QByteArray(folder + "/caf\xe9/r\xe9sum\xe9.txt").constData(),
+                 QByteArray(folder + "/caf\xe9/x").constData());
+        ::rename(QByteArray(folder + "/caf\xe9").constData(), QByteArray(folder + "/x").constData());
+    }
+}
+
+// A new folder is open to its owner alone until its content is in; then it
+// takes the source's bits, less group and other write under the creation mask.
+void TestCopyJob::newFoldersStayPrivateUntilDone()
+{
+    TestDir dir;
+    dir.file(QStringLiteral("t/private/a.txt"), "a");
+    dir.file(QStringLiteral("t/shared/b.txt"), "b");
+    ::chmod(QFile::encodeName(dir(QStringLiteral("t/private"))).constData(), 0700);
+    ::chmod(QFile::encodeName(dir(QStringLiteral("t/shared"))).constData(), 0777);
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    Run r({dir(QStringLiteral("t"))}, {dst}, 1);
+    QList<int> modesDuringCopy;
+    r.host.onBytes = [&](qint64, qint64) {
+        const QString inHand = r.host.files.last() == QLatin1String("a.txt")
+                                   ? QStringLiteral("/t/private")
+                                   : QStringLiteral("/t/shared");
+        for (const QString &folder : {QStringLiteral("/t"), inHand})
+            modesDuringCopy << int(modeOf(dst + folder) & 0777);
+    };
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    r.run();
+    QVERIFY(!modesDuringCopy.isEmpty());
+    for (int m : modesDuringCopy)
+        QCOMPARE(m, 0700);
+    QCOMPARE(int(modeOf(dst + QStringLiteral("/t/private")) & 0777), 0700);
+    QCOMPARE(int(modeOf(dst + QStringLiteral("/t/shared")) & 0777), int(0777 & ~(mask & 022)));
+}
+
+QTEST_GUILESS_MAIN(TestCopyJob)
+#include "tst_copyjob.moc"
