@@ -97,9 +97,9 @@ mode_t modeOf(const QString &path)
 void TestCopyJob::sameNameTwiceInOneRun_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::addColumn<bool>("present");          // a target of that name before the run
-    QTest::addColumn<QList<int>>("answers");    // Answer values, in order
-    QTest::addColumn<QStringList>("expected");  // the destination afterwards
+    QTest::addColumn<bool>("present");         // a target of that name before the run
+    QTest::addColumn<QList<int>>("answers");   // Answer values, in order
+    QTest::addColumn<QStringList>("expected"); // the destination afterwards
     QTest::addColumn<QList<bool>>("noCopyed");
     QTest::addColumn<int>("questions");
     QTest::addColumn<int>("modeAfter");
@@ -111,12 +111,11 @@ void TestCopyJob::sameNameTwiceInOneRun_data()
     // Overwriting without asking never replaces what this run wrote.
     row("overwrite", 1, false, {}, strings({"report.txt = X"}), {false, true}, 0, 1);
     row("overwrite, old target", 1, true, {}, strings({"report.txt = X"}), {false, true}, 0, 1);
-    row("numbered", 2, false, {}, strings({"report(1).txt = Z", "report.txt = X"}),
-        {false, false}, 0, 2);
+    row("numbered", 2, false, {}, strings({"report(1).txt = Z", "report.txt = X"}), {false, false},
+        0, 2);
     row("ask, No", 0, false, {int(Answer::No)}, strings({"report.txt = X"}), {false, true}, 1, 0);
     // Replacing it at the user's word keeps the first source: its copy is gone.
-    row("ask, Yes", 0, false, {int(Answer::Yes)}, strings({"report.txt = Z"}), {true, false}, 1,
-        0);
+    row("ask, Yes", 0, false, {int(Answer::Yes)}, strings({"report.txt = Z"}), {true, false}, 1, 0);
     // After Cancel every other file is overwritten, but the run's own target
     // still brings the question.
     row("ask, Cancel, then No", 0, true, {int(Answer::Cancel), int(Answer::No)},
@@ -151,8 +150,8 @@ void TestCopyJob::sameNameTwiceInOneRun()
     QCOMPARE(r.host.questions.size(), questions);
     QCOMPARE(r.result.mode, modeAfter);
     if (mode == 1)
-        QCOMPARE(r.host.messages,
-                 QStringList{CopyTexts::sameNameInRun(rows[1], dst + QStringLiteral("/report.txt"))});
+        QCOMPARE(r.host.messages, QStringList{CopyTexts::sameNameInRun(
+                                      rows[1], dst + QStringLiteral("/report.txt"))});
 
     // A move deletes exactly the sources whose copy is still there.
     QVERIFY(r.deleteMoved().refusalText.isEmpty());
@@ -176,9 +175,9 @@ void TestCopyJob::numberedNameTakenMeanwhile()
     };
     r.run();
     QVERIFY(taken);
-    QCOMPARE(QDir(dst).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
-                                 QDir::Name),
-             strings({"a(1).txt", "a(2).txt", "a.txt"}));
+    QCOMPARE(
+        QDir(dst).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+        strings({"a(1).txt", "a(2).txt", "a.txt"}));
     QCOMPARE(contentOf(dst + QStringLiteral("/a(2).txt")), QByteArray("new"));
     QVERIFY(QFileInfo(dst + QStringLiteral("/a(1).txt")).isSymLink());
     QCOMPARE(r.result.IsNoCopyed, QList<bool>{false});
@@ -335,7 +334,8 @@ void TestCopyJob::treeAsTheFileSystemHoldsIt()
     QCOMPARE(rawNames(copy), (QList<QByteArray>{"caf\xe9", "pipe", "sparse.img"}));
     QCOMPARE(rawNames(QByteArray(copy + "/caf\xe9")), QList<QByteArray>{"r\xe9sum\xe9.txt"});
     char text[16] = {};
-    const int copiedFd = ::open(QByteArray(copy + "/caf\xe9/r\xe9sum\xe9.txt").constData(), O_RDONLY);
+    const int copiedFd =
+        ::open(QByteArray(copy + "/caf\xe9/r\xe9sum\xe9.txt").constData(), O_RDONLY);
     QVERIFY(copiedFd >= 0);
     QCOMPARE(::read(copiedFd, text, sizeof text), ssize_t(7));
     ::close(copiedFd);
@@ -355,7 +355,8 @@ void TestCopyJob::treeAsTheFileSystemHoldsIt()
     for (const QByteArray &folder : {root, copy}) {
         ::rename(QByteArray(folder + "/caf\xe9/r\xe9sum\xe9.txt").constData(),
                  QByteArray(folder + "/caf\xe9/x").constData());
-        ::rename(QByteArray(folder + "/caf\xe9").constData(), QByteArray(folder + "/x").constData());
+        ::rename(QByteArray(folder + "/caf\xe9").constData(),
+                 QByteArray(folder + "/x").constData());
     }
 }
 

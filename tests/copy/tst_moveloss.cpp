@@ -1,0 +1,271 @@
+#include "CopyFixture.h"
+#include "copy/CopyTexts.h"
+#include "support/Strings.h"
+#include "support/TestDir.h"
+#include "support/TestMain.h"
+
+#include <QDirIterator>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Moves through the window in the situations where a move could lose data:
+// afterwards every byte of every source still exists, at the source or as
+// a complete copy, and the rows whose source stays are kept.
+class TestMoveLoss : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void nothingIsLost_data();
+    void nothingIsLost();
+    void sameFileRefused_data();
+    void sameFileRefused();
+    void ordinaryMoveIntoTwoDestinations();
+};
+
+namespace {
+
+// Every file below `root` (raw names, links not followed) with its content.
+QMap<QByteArray, QByteArray> filesBelow(const QByteArray &root)
+{
+    QMap<QByteArray, QByteArray> files;
+    QDirIterator it(QFile::decodeName(root), QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            files.insert(QFile::encodeName(path).mid(root.size()), f.readAll());
+    }
+    return files;
+}
+
+QByteArray randomData(qsizetype size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(data.data()), size / 4);
+    return data;
+}
+
+void appendTo(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    if (f.open(QIODevice::Append))
+        f.write(data);
+}
+
+// Runs `action` once, at the first event turn in which the progress window
+// shows bytes of `file`.
+struct DuringFile {
+    QTimer timer;
+    DuringFile(CopyFixture &f, const QString &file, const std::function<void()> &action)
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, &f.form, [this, &f, file, action] {
+            const QString bytes = f.progress->LblProgress->text();
+            if (f.progress->LblFileName->text() != file || bytes.isEmpty() ||
+                bytes.startsWith(QLatin1String("0/0")))
+                return;
+            timer.stop();
+            action();
+        });
+        timer.start();
+    }
+};
+
+} // namespace
+
+void TestMoveLoss::nothingIsLost_data()
+{
+    QTest::addColumn<QString>("case_");
+    QTest::addColumn<QString>("message"); // the start of the first message, if any
+    QTest::newRow("destination inside the folder source")
+        << "inside" << str("\"%1/s\"を、その中にある");
+    QTest::newRow("destination is the file's folder by a link")
+        << "linked file" << str("\"%1/s/a.txt\"を同じフォルダ");
+    QTest::newRow("destination is the folder's parent by a link")
+        << "linked folder" << str("\"%1/s\"を同じフォルダ");
+    QTest::newRow("destination is the folder's parent by a bind mount")
+        << "bind mount" << str("\"%1/s\"を同じフォルダ");
+    QTest::newRow("unreadable subfolder") << "unreadable" << QString();
+    QTest::newRow("subfolder name that is not UTF-8") << "not utf-8" << QString();
+    QTest::newRow("two sources of one name") << "same name" << str("\"%1/Z/report.txt\"は");
+    QTest::newRow("file written to after its copy") << "grows" << str("\"%1/s/log.txt\"は");
+    QTest::newRow("file created in the folder after its listing") << "created" << str("\"%1/s\"は");
+    QTest::newRow("empty folder that cannot be made") << "blocked" << str("\"%1/s/empty\"を\n");
+}
+
+void TestMoveLoss::nothingIsLost()
+{
+    QFETCH(QString, case_);
+    QFETCH(QString, message);
+    if (case_ == QLatin1String("unreadable") && ::geteuid() == 0)
+        QSKIP("root reads every folder");
+    CopyFixture f;
+    TestDir dir;
+    const QString s = dir.folder(QStringLiteral("s"));
+    dir.file(QStringLiteral("s/a.txt"), "a");
+    dir.file(QStringLiteral("s/sub/b.txt"), "b");
+    QString dst = dir.folder(QStringLiteral("dst"));
+    QStringList rows = {s};
+    QStringList keptRows = {s};
+    std::unique_ptr<DuringFile> during;
+    std::function<void()> cleanup = [] {};
+    const QByteArray big = randomData(24 * 1024 * 1024);
+    f.setMode(1);
+
+    if (case_ == QLatin1String("inside")) {
+        dst = dir(QStringLiteral("s/sub"));
+    } else if (case_ == QLatin1String("linked file")) {
+        rows = keptRows = {dir(QStringLiteral("s/a.txt"))};
+        dst = dir.symlink(QStringLiteral("alias"), s);
+    } else if (case_ == QLatin1String("linked folder")) {
+        dst = dir.symlink(QStringLiteral("alias"), dir.path());
+    } else if (case_ == QLatin1String("bind mount")) {
+        const QByteArray at = QFile::encodeName(dst);
+        if (::mount(QFile::encodeName(dir.path()).constData(), at.constData(), nullptr, MS_BIND,
+                    nullptr) != 0)
+            QSKIP("cannot bind-mount here");
+        cleanup = [at] { ::umount2(at.constData(), MNT_DETACH); };
+    } else if (case_ == QLatin1String("unreadable")) {
+        dir.file(QStringLiteral("s/closed/secret.txt"), "secret");
+        ::chmod(QFile::encodeName(dir(QStringLiteral("s/closed"))).constData(), 0);
+        cleanup = [&] {
+            ::chmod(QFile::encodeName(dir(QStringLiteral("s/closed"))).constData(), 0755);
+        };
+    } else if (case_ == QLatin1String("not utf-8")) {
+        const QByteArray folder = QFile::encodeName(s) + "/caf\xe9";
+        QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+        const int fd =
+            ::open(QByteArray(folder + "/d\xe9j\xe0.txt").constData(), O_WRONLY | O_CREAT, 0644);
+        QCOMPARE(::write(fd, "old archive", 11), ssize_t(11));
+        ::close(fd);
+        keptRows = {};
+        cleanup = [folder, dst] {
+            const QByteArray copy = QFile::encodeName(dst) + "/s/caf\xe9";
+            for (const QByteArray &f : {folder, copy}) {
+                ::unlink(QByteArray(f + "/d\xe9j\xe0.txt").constData());
+                ::rmdir(f.constData());
+            }
+        };
+    } else if (case_ == QLatin1String("same name")) {
+        rows = {dir.file(QStringLiteral("X/report.txt"), "X"),
+                dir.file(QStringLiteral("Z/report.txt"), "Z")};
+        keptRows = {rows[1]};
+    } else if (case_ == QLatin1String("grows")) {
+        rows = {dir.file(QStringLiteral("s/log.txt"), "log"),
+                dir.file(QStringLiteral("s/big.bin"), big)};
+        keptRows = {rows[0]};
+        during = std::make_unique<DuringFile>(f, QStringLiteral("big.bin"),
+                                              [&] { appendTo(rows[0], " more"); });
+    } else if (case_ == QLatin1String("created")) {
+        dir.file(QStringLiteral("s/big.bin"), big);
+        during = std::make_unique<DuringFile>(
+            f, QStringLiteral("big.bin"), [&] { dir.file(QStringLiteral("s/new.txt"), "new"); });
+    } else if (case_ == QLatin1String("blocked")) {
+        dir.folder(QStringLiteral("s/empty"));
+        dir.file(QStringLiteral("dst/s/empty"), "a file in the folder's place");
+    }
+
+    const QByteArray root = QFile::encodeName(dir.path());
+    const QMap<QByteArray, QByteArray> before = filesBelow(root);
+    f.form.AddCopyFiles(rows);
+    f.form.AddPasteFoldas({dst});
+    f.ui->BtnMove->click();
+    const QMap<QByteArray, QByteArray> after = filesBelow(root);
+    cleanup();
+
+    // Every file of before is still there, or a complete copy of it is.
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (after.value(it.key()) == it.value())
+            continue;
+        bool copied = false;
+        for (auto a = after.cbegin(); a != after.cend() && !copied; ++a)
+            copied = a.key().endsWith(it.key().mid(it.key().lastIndexOf('/'))) &&
+                     a.value() == it.value() && !before.contains(a.key());
+        QVERIFY2(copied, it.key().constData());
+    }
+    QCOMPARE(f.sourceRows(), keptRows);
+    const QStringList texts = f.messages.plainTexts();
+    if (message.isEmpty()) {
+        QVERIFY2(texts.isEmpty() || texts == QStringList{CopyTexts::keptAfterMove(keptRows)},
+                 qPrintable(texts.join(u'|')));
+    } else {
+        QVERIFY(!texts.isEmpty());
+        QVERIFY2(texts.first().startsWith(message.arg(dir.path())), qPrintable(texts.first()));
+    }
+    QVERIFY(f.idle());
+}
+
+void TestMoveLoss::sameFileRefused_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("hardLink");
+    for (int mode = 0; mode < 3; ++mode) {
+        QTest::addRow("folder by a link, mode %d", mode) << mode << false;
+        QTest::addRow("the file by a hard link, mode %d", mode) << mode << true;
+    }
+}
+
+// The source itself under another path is never a target, whatever the mode.
+void TestMoveLoss::sameFileRefused()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, hardLink);
+    CopyFixture f;
+    TestDir dir;
+    const QString source = dir.file(QStringLiteral("s/a.txt"), "only copy");
+    QString dst;
+    if (hardLink) {
+        dst = dir.folder(QStringLiteral("dst"));
+        QCOMPARE(::link(QFile::encodeName(source).constData(),
+                        QFile::encodeName(dst + QStringLiteral("/a.txt")).constData()),
+                 0);
+    } else {
+        dst = dir.symlink(QStringLiteral("alias"), dir(QStringLiteral("s")));
+    }
+    f.setMode(mode);
+    f.form.AddCopyFiles({source});
+    f.form.AddPasteFoldas({dst});
+    f.ui->BtnMove->click();
+
+    QCOMPARE(f.messages.entries.first().text, CopyTexts::sameFolder(source));
+    QCOMPARE(contentOf(source), QByteArray("only copy"));
+    QCOMPARE(QDir(dst).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
+    QCOMPARE(f.sourceRows(), QStringList{source});
+    QCOMPARE(f.mode(), mode);
+}
+
+void TestMoveLoss::ordinaryMoveIntoTwoDestinations()
+{
+    CopyFixture f;
+    TestDir dir;
+    const QByteArray big = randomData(3 * 1024 * 1024 + 5);
+    const QString file = dir.file(str("src/報告.txt"), "report");
+    const QString tree = dir.folder(str("src/木"));
+    dir.file(str("src/木/big.bin"), big);
+    dir.file(str("src/木/下/深い/c.txt"), "c");
+    dir.folder(str("src/木/空"));
+    const QString d1 = dir.folder(QStringLiteral("d1"));
+    const QString d2 = dir.folder(QStringLiteral("d2"));
+    const QStringList expected = treeOf(dir(QStringLiteral("src")));
+    f.form.AddCopyFiles({file, tree});
+    f.form.AddPasteFoldas({d1, d2});
+    f.ui->BtnMove->click();
+
+    QVERIFY(f.messages.entries.isEmpty());
+    QCOMPARE(treeOf(d1), expected);
+    QCOMPARE(treeOf(d2), expected);
+    QCOMPARE(contentOf(d2 + str("/木/big.bin")), big);
+    QCOMPARE(treeOf(dir(QStringLiteral("src"))), QStringList());
+    QCOMPARE(f.sourceRows(), QStringList());
+    QCOMPARE(f.progress->ProgressBar1->value(), 6);
+    QVERIFY(f.idle());
+}
+
+FANFILE_TEST_MAIN(TestMoveLoss)
+#include "tst_moveloss.moc"
