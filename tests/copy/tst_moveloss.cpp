@@ -91,7 +91,9 @@ void TestMoveLoss::nothingIsLost_data()
         << "linked folder" << str("\"%1/s\"を同じフォルダ");
     QTest::newRow("destination is the folder's parent by a bind mount")
         << "bind mount" << str("\"%1/s\"を同じフォルダ");
-    QTest::newRow("unreadable subfolder") << "unreadable" << QString();
+    // Left out silently, and kept: nothing of the row is removed.
+    QTest::newRow("unreadable subfolder")
+        << "unreadable" << str("登録削除するファイル/フォルダを選択してください。");
     QTest::newRow("subfolder name that is not UTF-8") << "not utf-8" << QString();
     QTest::newRow("two sources of one name") << "same name" << str("\"%1/Z/report.txt\"は");
     QTest::newRow("file written to after its copy") << "grows" << str("\"%1/s/log.txt\"は");
@@ -192,8 +194,7 @@ void TestMoveLoss::nothingIsLost()
     QCOMPARE(f.sourceRows(), keptRows);
     const QStringList texts = f.messages.plainTexts();
     if (message.isEmpty()) {
-        QVERIFY2(texts.isEmpty() || texts == QStringList{CopyTexts::keptAfterMove(keptRows)},
-                 qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.isEmpty(), qPrintable(texts.join(u'|')));
     } else {
         QVERIFY(!texts.isEmpty());
         QVERIFY2(texts.first().startsWith(message.arg(dir.path())), qPrintable(texts.first()));
