@@ -1,9 +1,10 @@
 // Copy runs driven through the window, offscreen, as a user starts them:
 // sources and destinations registered, "確認せずに上書きする" chosen, Copy
-// clicked; against cp -r and rsync -a on the same data in the same run.
+// clicked; against cp -r, cp -r --preserve=mode,timestamps (the same
+// attributes the program keeps) and rsync -a on the same data in the same run.
 //   (a) 5,000 files of 1 to 64 KiB in a nested tree into 3 destinations;
-//       target within 1.5 x of cp -r.
-//   (b) two files of 256 MiB into 3 destinations; target within 1.1 x of cp -r.
+//       targets: at most 1.0 x cp -r and 0.85 x cp -r --preserve=mode,timestamps.
+//   (b) two files of 256 MiB into 3 destinations; target: at most 1.0 x cp -r.
 // Usage: bench_copyrun [ROUNDS] [a|b] (default 3 rounds, the median counts;
 // both cases).
 // The data lies under /var/tmp and is removed afterwards.
@@ -85,7 +86,7 @@ double median(QList<double> v)
 }
 
 struct Result {
-    double program, cp, rsync;
+    double program, cp, cpPreserve, rsync;
 };
 
 // Times the three ways of copying `sources` into three fresh destinations.
@@ -102,14 +103,15 @@ Result measure(const QString &name, const QStringList &sources, qint64 expectedF
     const QStringList foldas = freshDestinations(name);
     form.AddPasteFoldas(foldas);
 
-    QList<double> program, cp, rsync;
+    QList<double> program, cp, cpPreserve, rsync;
     // One peer tool copying the sources into fresh destinations, timed.
-    const auto timePeer = [&](const QString &tool, const QString &option, QList<double> &times) {
+    const auto timePeer = [&](const QString &tool, const QStringList &options,
+                              QList<double> &times) {
         const QStringList d = freshDestinations(name);
         QElapsedTimer t;
         t.start();
         for (const QString &folda : d)
-            run(tool, QStringList{option} + sources + QStringList{folda});
+            run(tool, options + sources + QStringList{folda});
         times << t.nsecsElapsed() / 1e9;
     };
     for (int round = 0; round < rounds; ++round) {
@@ -128,28 +130,40 @@ Result measure(const QString &name, const QStringList &sources, qint64 expectedF
                     qFatal("the program reported: %s",
                            qPrintable(messages.texts().join(QLatin1Char('\n'))));
             },
-            [&] { timePeer(QStringLiteral("cp"), QStringLiteral("-r"), cp); },
+            [&] { timePeer(QStringLiteral("cp"), {QStringLiteral("-r")}, cp); },
+            [&] {
+                timePeer(QStringLiteral("cp"),
+                         {QStringLiteral("-r"), QStringLiteral("--preserve=mode,timestamps")},
+                         cpPreserve);
+            },
             [&] {
                 if (haveRsync)
-                    timePeer(QStringLiteral("rsync"), QStringLiteral("-a"), rsync);
+                    timePeer(QStringLiteral("rsync"), {QStringLiteral("-a")}, rsync);
             },
         };
         // A different order each round, so that no tool always goes first.
-        for (int k = 0; k < 3; ++k)
-            ways[(k + round) % 3]();
+        for (int k = 0; k < 4; ++k)
+            ways[(k + round) % 4]();
     }
     freshDestinations(name);
-    return {median(program), median(cp), haveRsync ? median(rsync) : 0.0};
+    return {median(program), median(cp), median(cpPreserve), haveRsync ? median(rsync) : 0.0};
 }
 
-void report(const char *title, const Result &r, double target)
+void report(const char *title, const Result &r, double target, double preserveTarget)
 {
     std::printf("%s\n", title);
-    std::printf("  program %.3f s, cp -r %.3f s, rsync -a %.3f s\n", r.program, r.cp, r.rsync);
-    std::printf("  program / cp -r = %.2f (target <= %.2f: %s)", r.program / r.cp, target,
+    std::printf("  program %.3f s, cp -r %.3f s, cp -r --preserve=mode,timestamps %.3f s, "
+                "rsync -a %.3f s\n",
+                r.program, r.cp, r.cpPreserve, r.rsync);
+    std::printf("  program / cp -r = %.2f (target <= %.2f: %s)\n", r.program / r.cp, target,
                 r.program / r.cp <= target ? "met" : "MISSED");
+    const double preserved = r.program / r.cpPreserve;
+    std::printf("  program / cp -r --preserve=mode,timestamps = %.2f", preserved);
+    if (preserveTarget > 0)
+        std::printf(" (target <= %.2f: %s)", preserveTarget,
+                    preserved <= preserveTarget ? "met" : "MISSED");
     if (r.rsync > 0)
-        std::printf(", program / rsync -a = %.2f", r.program / r.rsync);
+        std::printf("\n  program / rsync -a = %.2f", r.program / r.rsync);
     std::printf("\n");
 }
 
@@ -190,11 +204,11 @@ int main(int argc, char **argv)
     std::printf("rounds: %d (median)\n", rounds);
     if (only != "b") {
         const Result a = measure(QStringLiteral("a"), {tree}, 5000, rounds, haveRsync);
-        report("(a) 5,000 files of 1-64 KiB in a nested tree into 3 destinations", a, 1.5);
+        report("(a) 5,000 files of 1-64 KiB in a nested tree into 3 destinations", a, 1.0, 0.85);
     }
     if (only != "a") {
         const Result b = measure(QStringLiteral("b"), large, 2, rounds, haveRsync);
-        report("(b) two files of 256 MiB into 3 destinations", b, 1.1);
+        report("(b) two files of 256 MiB into 3 destinations", b, 1.0, 0);
     }
 
     run(QStringLiteral("rm"), {QStringLiteral("-rf"), BenchRoot});

@@ -401,6 +401,124 @@ bool isSparse(const struct stat &st)
     return st.st_size > 0 && qint64(st.st_blocks) * 512 < qint64(st.st_size);
 }
 
+CopyOutcome cancelledOutcome()
+{
+    CopyOutcome outcome;
+    outcome.status = CopyStatus::Cancelled;
+    return outcome;
+}
+
+// Data, then mode and modification time.
+int copyContent(int in, int out, const struct stat &st, const CopyProgress &progress,
+                bool &cancelled)
+{
+    const int error = isSparse(st) ? copySparse(in, out, st.st_size, progress, cancelled)
+                                   : copyData(in, out, st.st_size, progress, cancelled);
+    return error != 0 || cancelled ? error : copyAttributes(out, st);
+}
+
+// A file without a name (O_TMPFILE) takes its name with one link once it is
+// complete: no temporary entry to make and rename, and nothing left behind
+// by a failure or a cancel, whose file vanishes with its descriptor. The
+// link goes through /proc, which must be there.
+bool unnamedFilesWork()
+{
+    static const bool work = ::access("/proc/self/fd", X_OK) == 0;
+    return work;
+}
+
+int linkUnnamed(int fd, int folder, const char *name)
+{
+    // Linking a descriptor directly needs a privilege that root has; the
+    // path through /proc works for everyone.
+    static bool direct = true;
+    if (direct) {
+        if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM)
+            return errno;
+        direct = false;
+    }
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, path, folder, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// Copies into an unnamed file and links it under the rule (Replace or
+// Numbered). False when the file system has no unnamed files: nothing was
+// done, and the caller copies through a named temporary file.
+bool copyUnnamed(int in, const struct stat &st, const Folder &to, const NativeName &target,
+                 TargetRule rule, const NameCandidate &candidate, const CopyProgress &progress,
+                 CopyOutcome &outcome)
+{
+    if (!to.valid() || target.isEmpty()) {
+        outcome = failed(to.valid() ? EINVAL : ENOENT);
+        return true;
+    }
+    const int folder = int(to.handle());
+    {
+        // Refused before any data moves: the source itself, a folder, a
+        // file the user may not write.
+        TargetPlace early;
+        early.folder = folder;
+        early.name = target.native();
+        const int error = checkTarget(early, TargetRule::Replace, st);
+        if (error == ESTALE || (rule == TargetRule::Replace && error != 0)) {
+            outcome = refusal(error);
+            return true;
+        }
+    }
+    Fd out(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, creationMode(st)));
+    if (!out.valid()) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return false;
+        outcome = failed(errno);
+        return true;
+    }
+    bool cancelled = false;
+    if (const int error = copyContent(in, out.get(), st, progress, cancelled)) {
+        outcome = failed(error);
+        return true;
+    }
+    if (cancelled) {
+        outcome = cancelledOutcome();
+        return true;
+    }
+    TargetPlace place;
+    place.folder = folder;
+    for (quint64 n = 0;; ++n) {
+        place.name = rule == TargetRule::Numbered ? candidate(n).native() : target.native();
+        int error = linkUnnamed(out.get(), folder, place.name.constData());
+        if (error == EEXIST) {
+            // Something has the name: the source itself, a folder or a file
+            // the user may not write refuse the copy; a numbered copy goes on
+            // to the next name; an overwrite replaces the file.
+            error = checkTarget(place, TargetRule::Replace, st);
+            if (rule == TargetRule::Numbered && error != ESTALE && error != EISDIR)
+                continue;
+            if (error == 0) {
+                error = createTemporary(
+                    place, [&](const char *temp) { return linkUnnamed(out.get(), folder, temp); });
+                if (error == 0 && ::renameat(folder, place.tempName.constData(), folder,
+                                             place.name.constData()) != 0) {
+                    error = errno;
+                    removeTemporary(place);
+                }
+            }
+        }
+        if (error == 0 && (error = out.close()) != 0)
+            ::unlinkat(folder, place.name.constData(), 0); // the data may not be all there
+        if (error != 0) {
+            outcome = refusal(error);
+            return true;
+        }
+        outcome = {};
+        outcome.source = stampOf(st);
+        outcome.written = NativeName::fromNative(place.name);
+        return true;
+    }
+}
+
 CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followLink,
                         const Folder &to, const NativeName &target, TargetRule rule,
                         const NameCandidate &candidate, const CopyProgress &progress)
@@ -420,6 +538,12 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
     if (!S_ISREG(st.st_mode))
         return failed(ENOTSUP);
 
+    if (rule != TargetRule::FailIfExists && unnamedFilesWork()) {
+        CopyOutcome outcome;
+        if (copyUnnamed(in.get(), st, to, target, rule, candidate, progress, outcome))
+            return outcome;
+    }
+
     TargetPlace place;
     quint64 n = 0;
     if (const int error = prepareTarget(place, to, target, rule, candidate, n, st))
@@ -435,21 +559,13 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
         return failed(created);
 
     bool cancelled = false;
-    int error = isSparse(st) ? copySparse(in.get(), out.get(), st.st_size, progress, cancelled)
-                             : copyData(in.get(), out.get(), st.st_size, progress, cancelled);
-    if (error == 0 && !cancelled)
-        error = copyAttributes(out.get(), st);
+    int error = copyContent(in.get(), out.get(), st, progress, cancelled);
     if (error == 0 && !cancelled)
         error = out.close();
     if (error != 0 || cancelled) {
         out.reset();
         removeTemporary(place);
-        if (cancelled) {
-            CopyOutcome outcome;
-            outcome.status = CopyStatus::Cancelled;
-            return outcome;
-        }
-        return failed(error);
+        return cancelled ? cancelledOutcome() : failed(error);
     }
     return commitOutcome(place, rule, candidate, n, st);
 }
