@@ -1,16 +1,14 @@
 // The source list: registering files and folders, the selection handler and
 // the command enabling rule.
-#include "app/EventPump.h"
 #include "app/Messages.h"
 #include "app/TFanfileMainForm.h"
+#include "editor/RowCaptions.h"
 #include "platform/FileSystem.h"
 #include "platform/LocaleText.h"
 #include "ui_TFanfileMainForm.h"
 
-#include <QCoreApplication>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QSet>
 
 namespace {
 
@@ -44,17 +42,13 @@ void TFanfileMainForm::AddCopyFiles(const QStringList &paths)
         ui->LblGettingFileSize->show();
         ui->BtnCancelGettingFileSize->show();
         ui->BtnCancelGettingFileSize->setEnabled(true);
-        QCoreApplication::processEvents();
+        m_events.pumpNow();
     }
 
-    // The captions of the rows for the exact, case-sensitive duplicate test.
-    QSet<QString> captions;
-    captions.reserve(list->topLevelItemCount() + paths.size());
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        captions.insert(list->topLevelItem(i)->text(0));
-
+    // The exact, case-sensitive duplicate test, against the rows as they are
+    // after each turn and each message.
+    RowCaptions captions(*list->model());
     static const QFileIconProvider iconProvider;
-    EventPump events;
     for (const QString &path : paths) {
         if (captions.contains(path)) {
             m_messages.showMessage(Messages::quoted(path) +
@@ -83,9 +77,9 @@ void TFanfileMainForm::AddCopyFiles(const QStringList &paths)
         item->setData(0, ImageIndexRole, FileIconsCount - 1);
         item->setIcon(0, icon);
         list->addTopLevelItem(item);
-        captions.insert(path);
+        captions.appended(path);
 
-        events.pump();
+        m_events.pump();
     }
 
     // 5.
