@@ -5,7 +5,6 @@
 #include "app/TFanfileMainForm.h"
 #include "ui_TFanfileMainForm.h"
 
-#include <QCoreApplication>
 #include <QSignalBlocker>
 
 namespace {
@@ -56,7 +55,7 @@ void TFanfileMainForm::BtnClear_CopyFilesClick(QObject *Sender)
             }
         }
         list->viewport()->update();
-        QCoreApplication::processEvents();
+        m_events.pumpNow();
         if (ShowsSizes())
             RadioGroupCopyFilesItemClick(ui->RadioGroupCopyFilesItem);
     } else {

@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "app/TFanfileMainForm.h"
 #include "editor/RowCaptions.h"
+#include "editor/SizeLabels.h"
 #include "platform/FileSystem.h"
 #include "platform/LocaleText.h"
 #include "ui_TFanfileMainForm.h"
@@ -38,10 +39,7 @@ void TFanfileMainForm::AddCopyFiles(const QStringList &paths)
 
     // 3.
     if (ShowsSizes()) {
-        ui->LblFileSizeMsg->hide();
-        ui->LblGettingFileSize->show();
-        ui->BtnCancelGettingFileSize->show();
-        ui->BtnCancelGettingFileSize->setEnabled(true);
+        showBusyIndicator(ui.get());
         m_events.pumpNow();
     }
 
@@ -73,6 +71,7 @@ void TFanfileMainForm::AddCopyFiles(const QStringList &paths)
         } else {
             const QDateTime modified = platform::lastWriteTime(path);
             item->setText(1, modified.isValid() ? platform::dateTimeText(modified) : QString());
+            item->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
         }
         item->setData(0, ImageIndexRole, FileIconsCount - 1);
         item->setIcon(0, icon);
@@ -85,15 +84,16 @@ void TFanfileMainForm::AddCopyFiles(const QStringList &paths)
     // 5.
     list->setUpdatesEnabled(true);
 
-    // 6.
-    if (ShowsSizes()) {
-        if (list->topLevelItemCount() > 0) {
-            RadioGroupCopyFilesItemClick(ui->RadioGroupCopyFilesItem);
-        } else {
-            ui->LblGettingFileSize->hide();
-            ui->BtnCancelGettingFileSize->hide();
-            ui->LblFileSizeMsg->show();
-        }
+    // 6. The view may have changed during the add; a running gathering
+    // (this add ran inside one of its turns) is asked to start over and sees
+    // to the labels and to a Cancel itself.
+    if (ShowsSizes() && (list->topLevelItemCount() > 0 || m_sizes.isGathering())) {
+        RadioGroupCopyFilesItemClick(ui->RadioGroupCopyFilesItem);
+    } else if (!m_sizes.isGathering()) {
+        // No gathering follows: no indicator stays up and no Cancel pressed
+        // during the add stops the next one.
+        showSizeNote(ui.get());
+        m_sizes.dropStop();
     }
 
     // 7.
