@@ -10,17 +10,16 @@
 namespace {
 
 // Selects or deselects every row of the source list (`sources`) or every
-// entry of the destination list, first to last, each through the list's own
-// selection handling.
+// entry of the destination list as one change of selection: the list reports
+// each row that changes, first to last, and the size view is refreshed once.
 void selectAll(Ui::TFanfileMainForm *ui, bool sources, bool selected)
 {
-    if (sources) {
-        for (int i = 0; i < ui->ListViewCopyFiles->topLevelItemCount(); ++i)
-            ui->ListViewCopyFiles->topLevelItem(i)->setSelected(selected);
-    } else {
-        for (int i = 0; i < ui->ListBoxPasteFoldas->count(); ++i)
-            ui->ListBoxPasteFoldas->item(i)->setSelected(selected);
-    }
+    QAbstractItemView *list = sources ? static_cast<QAbstractItemView *>(ui->ListViewCopyFiles)
+                                      : static_cast<QAbstractItemView *>(ui->ListBoxPasteFoldas);
+    if (selected)
+        list->selectAll();
+    else
+        list->clearSelection();
 }
 
 } // namespace

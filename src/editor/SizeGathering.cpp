@@ -6,6 +6,10 @@ bool SizeGathering::request()
         m_again = true;
         return false;
     }
+    if (m_held) {
+        m_heldRequest = true;
+        return false;
+    }
     return true;
 }
 
@@ -31,4 +35,12 @@ void SizeGathering::dropStop()
 {
     if (!m_running)
         StopGettingFileSize = false;
+}
+
+bool SizeGathering::Hold::release()
+{
+    m_sizes.m_held = false;
+    const bool requested = m_sizes.m_heldRequest;
+    m_sizes.m_heldRequest = false;
+    return requested;
 }

@@ -111,6 +111,8 @@ private Q_SLOTS:
     void dateViewDuringAGathering();
     void duringAnAdd_data();
     void duringAnAdd();
+    void selectionButtonsGatherOnce_data();
+    void selectionButtonsGatherOnce();
 };
 
 void TestSizeDisplay::byteCounts_data()
@@ -427,6 +429,37 @@ void TestSizeDisplay::duringAnAdd()
     f.form.AddCopyFiles({dir.file(str("c"), "4444")});
     if (!sizesAfter)
         showSizes(f);
+    verifySizes(f);
+    verifySettled(f);
+}
+
+// One click of "すべて選択" or "選択解除" changes the selection of every row
+// and gathers once, not once per row.
+void TestSizeDisplay::selectionButtonsGatherOnce_data()
+{
+    QTest::addColumn<bool>("select");
+    QTest::newRow("すべて選択") << true;
+    QTest::newRow("選択解除") << false;
+}
+
+void TestSizeDisplay::selectionButtonsGatherOnce()
+{
+    QFETCH(bool, select);
+    FormFixture f;
+    TestDir dir;
+    f.form.AddCopyFiles(fiveFiles(dir));
+    showSizes(f);
+    if (!select)
+        f.ui->BtnAllSelect_CopyFiles->click();
+
+    // Rows of plain files: each gathering has one turn with the indicator up.
+    int gatherings = 0;
+    f.form.events().setTurnHook([&] { gatherings += firstTurn(f) ? 1 : 0; });
+    (select ? f.ui->BtnAllSelect_CopyFiles : f.ui->BtnClearSelection_CopyFiles)->click();
+    f.form.events().setTurnHook({});
+    QCOMPARE(f.ui->ListViewCopyFiles->selectedItems().size(), select ? 5 : 0);
+    QCOMPARE(gatherings, 1);
+    QCOMPARE(f.ui->LblTotalSize->text(), str("合計:150 バイト"));
     verifySizes(f);
     verifySettled(f);
 }
