@@ -17,4 +17,13 @@ void EventPump::pumpNow()
 {
     QCoreApplication::processEvents();
     m_since.restart();
+    if (m_hook && !m_inHook) {
+        m_inHook = true;
+        struct Reset {
+            bool &flag;
+            ~Reset() { flag = false; }
+        } reset{m_inHook};
+        const std::function<void()> hook = m_hook; // the hook may replace itself
+        hook();
+    }
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "app/EventPump.h"
+#include "editor/SizeGathering.h"
 
 #include <functional>
 #include <memory>
@@ -84,7 +85,8 @@ public:
     void ShowFileSizes(const QString &Path, int Index, bool AddToTotal);
     void BtnCancelGettingFileSizeClick(QObject *Sender);
     bool ShowsSizes() const;
-    qint64 totalFileSize() const { return TotalFileSize; }
+    qint64 totalFileSize() const { return m_sizes.TotalFileSize; }
+    const SizeGathering &sizeGathering() const { return m_sizes; }
 
     // Copy engine (copy/).
     // The copy run and the move run (copy/CopyRun.cpp); BtnCopy as sender
@@ -109,6 +111,8 @@ protected:
 
 private:
     void bindEditorHandlers();
+    // Measures the rows of the size view and shows their total (editor/SizeDisplay.cpp).
+    void GatherSizes();
     // Removes all rows of the source list and empties the icon cache.
     void clearSourceList();
     bool SourceHasSelection() const;
@@ -147,10 +151,6 @@ private:
     qint32 FileIconsCount = 0;
     QList<bool> IsNoCopyed;
     QString SystemFontName;
-    qint64 TotalFileSize = 0;
-    bool StopGettingFileSize = false;
-    bool GatheringSizes = false; // a size gathering is running
-    bool RegatherSizes = false;  // asked to start that gathering over
-    bool IsFileSizeMax = false;
+    SizeGathering m_sizes; // TotalFileSize, StopGettingFileSize, IsFileSizeMax
     bool ItemSelectChangeByAdd = false;
 };

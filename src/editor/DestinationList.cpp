@@ -2,10 +2,9 @@
 // and its "selected only" check box.
 #include "app/Messages.h"
 #include "app/TFanfileMainForm.h"
+#include "editor/RowCaptions.h"
 #include "platform/FileSystem.h"
 #include "ui_TFanfileMainForm.h"
-
-#include <QSet>
 
 void TFanfileMainForm::AddPasteFoldas(const QStringList &Paths)
 {
@@ -16,10 +15,9 @@ void TFanfileMainForm::AddPasteFoldas(const QStringList &Paths)
         ~ResumePainting() { list->setUpdatesEnabled(true); }
     } resume{list};
 
-    QSet<QString> entries;
-    entries.reserve(list->count() + Paths.size());
-    for (int i = 0; i < list->count(); ++i)
-        entries.insert(list->item(i)->text());
+    // Against the entries as they are: a handler reached while a message is
+    // open may add or remove entries.
+    RowCaptions entries(*list->model());
 
     for (const QString &path : Paths) {
         // The existence test comes first: a folder deleted since it was
@@ -35,7 +33,7 @@ void TFanfileMainForm::AddPasteFoldas(const QStringList &Paths)
             continue;
         }
         list->addItem(path);
-        entries.insert(path);
+        entries.appended(path);
     }
 
     list->setUpdatesEnabled(true);

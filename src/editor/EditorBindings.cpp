@@ -12,6 +12,8 @@ void TFanfileMainForm::bindEditorHandlers()
     connect(ui->ListViewCopyFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected, const QItemSelection &deselected) {
                 runHandler(m_messages, [&] {
+                    // One change of selection refreshes the size view once.
+                    SizeGathering::Hold hold(m_sizes);
                     for (const QModelIndex &index : deselected.indexes()) {
                         if (index.column() == 0)
                             ListViewCopyFilesSelectItem(
@@ -22,6 +24,8 @@ void TFanfileMainForm::bindEditorHandlers()
                             ListViewCopyFilesSelectItem(
                                 ui->ListViewCopyFiles->topLevelItem(index.row()), true);
                     }
+                    if (hold.release())
+                        RadioGroupCopyFilesItemClick(ui->RadioGroupCopyFilesItem);
                 });
             });
     connect(DropFileTargetToCopyFiles, &TFileDropTarget::dropped, this,

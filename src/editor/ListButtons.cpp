@@ -5,23 +5,21 @@
 #include "app/TFanfileMainForm.h"
 #include "ui_TFanfileMainForm.h"
 
-#include <QCoreApplication>
 #include <QSignalBlocker>
 
 namespace {
 
 // Selects or deselects every row of the source list (`sources`) or every
-// entry of the destination list, first to last, each through the list's own
-// selection handling.
+// entry of the destination list as one change of selection: the list reports
+// each row that changes, first to last, and the size view is refreshed once.
 void selectAll(Ui::TFanfileMainForm *ui, bool sources, bool selected)
 {
-    if (sources) {
-        for (int i = 0; i < ui->ListViewCopyFiles->topLevelItemCount(); ++i)
-            ui->ListViewCopyFiles->topLevelItem(i)->setSelected(selected);
-    } else {
-        for (int i = 0; i < ui->ListBoxPasteFoldas->count(); ++i)
-            ui->ListBoxPasteFoldas->item(i)->setSelected(selected);
-    }
+    QAbstractItemView *list = sources ? static_cast<QAbstractItemView *>(ui->ListViewCopyFiles)
+                                      : static_cast<QAbstractItemView *>(ui->ListBoxPasteFoldas);
+    if (selected)
+        list->selectAll();
+    else
+        list->clearSelection();
 }
 
 } // namespace
@@ -56,7 +54,7 @@ void TFanfileMainForm::BtnClear_CopyFilesClick(QObject *Sender)
             }
         }
         list->viewport()->update();
-        QCoreApplication::processEvents();
+        m_events.pumpNow();
         if (ShowsSizes())
             RadioGroupCopyFilesItemClick(ui->RadioGroupCopyFilesItem);
     } else {

@@ -1,19 +1,41 @@
 // The second column of the source list: last-write times or sizes, with the
 // total of the sizes and a gathering that can be cancelled.
 #include "app/TFanfileMainForm.h"
+#include "editor/SizeLabels.h"
 #include "editor/SizeText.h"
 #include "platform/FileSystem.h"
-#include "platform/LocaleText.h"
 #include "platform/FolderSize.h"
+#include "platform/LocaleText.h"
 #include "ui_TFanfileMainForm.h"
-
-#include <QCoreApplication>
 
 namespace {
 
 const QString AtLeast = QStringLiteral("以上");
 
+// The header and every cell of the second column, measured or not.
+void alignColumn(QTreeWidget *list, Qt::Alignment alignment)
+{
+    list->headerItem()->setTextAlignment(1, alignment | Qt::AlignVCenter);
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        list->topLevelItem(i)->setTextAlignment(1, alignment | Qt::AlignVCenter);
+}
+
 } // namespace
+
+void showBusyIndicator(Ui::TFanfileMainForm *ui)
+{
+    ui->LblFileSizeMsg->hide();
+    ui->LblGettingFileSize->show();
+    ui->BtnCancelGettingFileSize->show();
+    ui->BtnCancelGettingFileSize->setEnabled(true);
+}
+
+void showSizeNote(Ui::TFanfileMainForm *ui)
+{
+    ui->LblGettingFileSize->hide();
+    ui->BtnCancelGettingFileSize->hide();
+    ui->LblFileSizeMsg->show();
+}
 
 bool TFanfileMainForm::ShowsSizes() const
 {
@@ -22,103 +44,101 @@ bool TFanfileMainForm::ShowsSizes() const
 
 void TFanfileMainForm::RadioGroupCopyFilesItemClick(QObject *)
 {
+    if (ShowsSizes()) {
+        if (m_sizes.request())
+            GatherSizes();
+        return;
+    }
+
+    // The date view. A running gathering sees it after its turn and ends.
     QTreeWidget *list = ui->ListViewCopyFiles;
+    list->headerItem()->setText(1, QStringLiteral("更新日時"));
+    alignColumn(list, Qt::AlignLeft);
+    ui->LblTotalSize->hide();
+    showSizeNote(ui.get());
+    m_sizes.dropStop();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = list->topLevelItem(i);
+        const QDateTime modified = platform::lastWriteTime(item->text(0));
+        if (modified.isValid())
+            item->setText(1, platform::dateTimeText(modified));
+    }
+}
 
-    if (!ShowsSizes()) {
-        // A date view asked for while sizes are gathered ends that gathering
-        // the way its Cancel button does.
-        if (GatheringSizes)
-            StopGettingFileSize = true;
-        list->headerItem()->setText(1, QStringLiteral("更新日時"));
-        list->headerItem()->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
+void TFanfileMainForm::GatherSizes()
+{
+    QTreeWidget *list = ui->ListViewCopyFiles;
+    m_sizes.begin();
+    struct End {
+        SizeGathering &sizes;
+        ~End() { sizes.end(); }
+    } end{m_sizes};
+
+    // After each turn: the date view may have been chosen (its handler has
+    // already shown it), or Cancel pressed (back to the dates).
+    const auto ended = [this] {
+        if (ShowsSizes() && !m_sizes.StopGettingFileSize)
+            return false;
+        if (ShowsSizes())
+            ui->RadioGroupCopyFilesItem_0->setChecked(true); // applies the date view
         ui->LblTotalSize->hide();
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *item = list->topLevelItem(i);
-            item->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
-            const QDateTime modified = platform::lastWriteTime(item->text(0));
-            if (modified.isValid())
-                item->setText(1, platform::dateTimeText(modified));
-        }
-        return;
-    }
+        showSizeNote(ui.get());
+        return true;
+    };
 
-    // Rows may be removed or added while a gathering lets events run; the
-    // running gathering then starts over instead of nesting a second one,
-    // so the total is always that of one whole pass.
-    if (GatheringSizes) {
-        RegatherSizes = true;
-        return;
-    }
-    GatheringSizes = true;
-    struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{GatheringSizes};
-
-    list->headerItem()->setText(1, QStringLiteral("ファイルサイズ"));
-    list->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-
+    // A pass measures the rows as they are when it begins; a refresh asked
+    // for during any of its turns, the last one included, makes it start
+    // over, so the total shown is always that of one whole pass.
     QList<int> rows;
-    do {
-        RegatherSizes = false;
-        TotalFileSize = 0;
+    for (;;) {
+        m_sizes.beginPass();
         rows.clear();
-        if (list->topLevelItemCount() == 0) {
-            // Also when a pass started over after every row was removed.
-            ui->LblGettingFileSize->hide();
-            ui->BtnCancelGettingFileSize->hide();
-            break;
-        }
-
-        ui->LblFileSizeMsg->hide();
-        ui->LblGettingFileSize->show();
-        ui->BtnCancelGettingFileSize->show();
-        ui->BtnCancelGettingFileSize->setEnabled(true);
-        QCoreApplication::processEvents();
-        if (RegatherSizes)
-            continue;
-
-        // The selected rows, or all when none is selected.
-        const bool selectedOnly = SourceHasSelection();
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            if (!selectedOnly || list->topLevelItem(i)->isSelected())
-                rows.append(i);
-        }
-        for (int row : std::as_const(rows)) {
-            ShowFileSizes(list->topLevelItem(row)->text(0), row, true);
-            if (RegatherSizes)
-                break;
-            if (StopGettingFileSize) {
-                // Cancelled between rows: back to the dates, like a cancel
-                // inside a folder, rather than leaving the busy notice up.
-                if (ShowsSizes()) {
-                    ui->RadioGroupCopyFilesItem_0->setChecked(true);
-                    ui->LblGettingFileSize->hide();
-                    ui->BtnCancelGettingFileSize->hide();
-                    ui->LblTotalSize->hide();
-                    ui->LblFileSizeMsg->show();
-                }
-                StopGettingFileSize = false;
+        list->headerItem()->setText(1, QStringLiteral("ファイルサイズ"));
+        alignColumn(list, Qt::AlignRight);
+        if (list->topLevelItemCount() > 0) {
+            showBusyIndicator(ui.get());
+            m_events.pumpNow();
+            if (ended())
                 return;
+            if (m_sizes.startOver())
+                continue;
+
+            // The selected rows, or all when none is selected.
+            const bool selectedOnly = SourceHasSelection();
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                if (!selectedOnly || list->topLevelItem(i)->isSelected())
+                    rows.append(i);
             }
+            for (int row : std::as_const(rows)) {
+                ShowFileSizes(list->topLevelItem(row)->text(0), row, true);
+                if (ended())
+                    return;
+                if (m_sizes.startOver())
+                    break;
+            }
+            if (m_sizes.startOver())
+                continue;
         }
-        if (RegatherSizes)
-            continue;
         ui->LblGettingFileSize->hide();
         ui->BtnCancelGettingFileSize->hide();
-    } while (RegatherSizes);
 
-    QString total = QStringLiteral("合計:") + byteCountText(TotalFileSize);
-    for (int row : std::as_const(rows)) {
-        if (list->topLevelItem(row)->text(1).contains(AtLeast)) {
-            total += AtLeast;
-            break;
+        QString total = QStringLiteral("合計:") + byteCountText(m_sizes.TotalFileSize);
+        for (int row : std::as_const(rows)) {
+            if (list->topLevelItem(row)->text(1).contains(AtLeast)) {
+                total += AtLeast;
+                break;
+            }
         }
-    }
-    ui->LblTotalSize->setText(total);
-    ui->LblTotalSize->adjustSize();
+        ui->LblTotalSize->setText(total);
+        ui->LblTotalSize->adjustSize();
 
-    QCoreApplication::processEvents();
+        m_events.pumpNow();
+        if (ended())
+            return;
+        if (!m_sizes.startOver())
+            break;
+    }
+
     ui->LblTotalSize->move(list->x() + list->width() - ui->LblTotalSize->width(),
                            ui->LblTotalSize->y());
     ui->LblTotalSize->show();
@@ -127,36 +147,26 @@ void TFanfileMainForm::RadioGroupCopyFilesItemClick(QObject *)
 
 void TFanfileMainForm::ShowFileSizes(const QString &Path, int Index, bool AddToTotal)
 {
+    // A folder walk stops at the turn after which the gathering ends or
+    // starts over; its caller answers that.
     const platform::FolderSize size = platform::folderSize(Path, [this] {
-        QCoreApplication::processEvents();
-        return !StopGettingFileSize && !RegatherSizes;
+        m_events.pumpNow();
+        return ShowsSizes() && !m_sizes.StopGettingFileSize && !m_sizes.startOver();
     });
-    if (size.cancelled) {
-        if (RegatherSizes)
-            return; // the rows may have changed; the pass starts over
-        // Cancelled inside a folder: back to the dates.
-        ui->RadioGroupCopyFilesItem_0->setChecked(true); // applies the date view
-        RadioGroupCopyFilesItemClick(ui->RadioGroupCopyFilesItem);
-        ui->LblGettingFileSize->hide();
-        ui->BtnCancelGettingFileSize->hide();
-        ui->LblTotalSize->hide();
-        ui->LblFileSizeMsg->show();
+    if (size.cancelled || !ShowsSizes())
         return;
-    }
-
     QTreeWidgetItem *item = ui->ListViewCopyFiles->topLevelItem(Index);
-    if (!item)
+    if (!item || item->text(0) != Path)
         return;
-    item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     item->setText(1, byteCountText(size.bytes) + (size.capped ? AtLeast : QString()));
     if (size.capped)
-        IsFileSizeMax = true;
+        m_sizes.IsFileSizeMax = true;
     if (AddToTotal)
-        TotalFileSize += size.bytes;
+        m_sizes.TotalFileSize += size.bytes;
 }
 
 void TFanfileMainForm::BtnCancelGettingFileSizeClick(QObject *)
 {
-    StopGettingFileSize = true;
+    m_sizes.stop();
     ui->BtnCancelGettingFileSize->setEnabled(false);
 }

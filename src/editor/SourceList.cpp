@@ -1,16 +1,15 @@
 // The source list: registering files and folders, the selection handler and
 // the command enabling rule.
-#include "app/EventPump.h"
 #include "app/Messages.h"
 #include "app/TFanfileMainForm.h"
+#include "editor/RowCaptions.h"
+#include "editor/SizeLabels.h"
 #include "platform/FileSystem.h"
 #include "platform/LocaleText.h"
 #include "ui_TFanfileMainForm.h"
 
-#include <QCoreApplication>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QSet>
 
 namespace {
 
@@ -40,21 +39,14 @@ void TFanfileMainForm::AddCopyFiles(const QStringList &paths)
 
     // 3.
     if (ShowsSizes()) {
-        ui->LblFileSizeMsg->hide();
-        ui->LblGettingFileSize->show();
-        ui->BtnCancelGettingFileSize->show();
-        ui->BtnCancelGettingFileSize->setEnabled(true);
-        QCoreApplication::processEvents();
+        showBusyIndicator(ui.get());
+        m_events.pumpNow();
     }
 
-    // The captions of the rows for the exact, case-sensitive duplicate test.
-    QSet<QString> captions;
-    captions.reserve(list->topLevelItemCount() + paths.size());
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        captions.insert(list->topLevelItem(i)->text(0));
-
+    // The exact, case-sensitive duplicate test, against the rows as they are
+    // after each turn and each message.
+    RowCaptions captions(*list->model());
     static const QFileIconProvider iconProvider;
-    EventPump events;
     for (const QString &path : paths) {
         if (captions.contains(path)) {
             m_messages.showMessage(Messages::quoted(path) +
@@ -79,27 +71,29 @@ void TFanfileMainForm::AddCopyFiles(const QStringList &paths)
         } else {
             const QDateTime modified = platform::lastWriteTime(path);
             item->setText(1, modified.isValid() ? platform::dateTimeText(modified) : QString());
+            item->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
         }
         item->setData(0, ImageIndexRole, FileIconsCount - 1);
         item->setIcon(0, icon);
         list->addTopLevelItem(item);
-        captions.insert(path);
+        captions.appended(path);
 
-        events.pump();
+        m_events.pump();
     }
 
     // 5.
     list->setUpdatesEnabled(true);
 
-    // 6.
-    if (ShowsSizes()) {
-        if (list->topLevelItemCount() > 0) {
-            RadioGroupCopyFilesItemClick(ui->RadioGroupCopyFilesItem);
-        } else {
-            ui->LblGettingFileSize->hide();
-            ui->BtnCancelGettingFileSize->hide();
-            ui->LblFileSizeMsg->show();
-        }
+    // 6. The view may have changed during the add; a running gathering
+    // (this add ran inside one of its turns) is asked to start over and sees
+    // to the labels and to a Cancel itself.
+    if (ShowsSizes() && (list->topLevelItemCount() > 0 || m_sizes.isGathering())) {
+        RadioGroupCopyFilesItemClick(ui->RadioGroupCopyFilesItem);
+    } else if (!m_sizes.isGathering()) {
+        // No gathering follows: no indicator stays up and no Cancel pressed
+        // during the add stops the next one.
+        showSizeNote(ui.get());
+        m_sizes.dropStop();
     }
 
     // 7.

@@ -18,6 +18,8 @@ private Q_SLOTS:
     void drop();
     void pressBelowLastEntry();
     void rowLook();
+    void entriesChangedWhileABoxIsOpen_data();
+    void entriesChangedWhileABoxIsOpen();
 };
 
 // Paths relative to a fixture holding Work/, work/, file.txt and a link to Work.
@@ -157,6 +159,49 @@ void TestDestinationList::rowLook()
     QCOMPARE(rows.families(), (QStringList{QStringLiteral("Tahoma"), f.form.systemFontName()}));
     QCOMPARE(rows.pixelSize(), 12);
     QCOMPARE(list->font().family(), f.form.systemFontName());
+}
+
+// A drop or a removal handled while a message of an add is open: the
+// duplicate test answers for the entries as they are.
+void TestDestinationList::entriesChangedWhileABoxIsOpen_data()
+{
+    QTest::addColumn<bool>("listed"); // Work is an entry before the add
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("duplicate"); // the add reports Work as registered
+    QTest::newRow("second add") << false << str("add") << true;
+    QTest::newRow("removal") << true << str("remove") << false;
+}
+
+void TestDestinationList::entriesChangedWhileABoxIsOpen()
+{
+    QFETCH(bool, listed);
+    QFETCH(QString, action);
+    QFETCH(bool, duplicate);
+    FormFixture f;
+    TestDir dir;
+    const QString work = dir.folder(str("Work"));
+    const QString gone = dir(str("gone"));
+    if (listed)
+        f.form.AddPasteFoldas({work});
+    bool done = false;
+    f.messages.onShow = [&](const ScriptedMessages::Entry &) {
+        if (done)
+            return;
+        done = true;
+        if (action == str("add")) {
+            f.form.AddPasteFoldas({work});
+        } else {
+            f.ui->ListBoxPasteFoldas->item(0)->setSelected(true);
+            f.ui->BtnClear_PasteFoldas->click();
+        }
+    };
+    f.form.AddPasteFoldas({gone, work});
+    QVERIFY(done);
+    QCOMPARE(f.destinationRows(), QStringList{work});
+    QStringList expected{QLatin1Char('"') + gone + str("\"というフォルダは存在しません。")};
+    if (duplicate)
+        expected.append(QLatin1Char('"') + work + str("\"は既に登録されています。"));
+    QCOMPARE(f.messages.plainTexts(), expected);
 }
 
 FANFILE_TEST_MAIN(TestDestinationList)

@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 #include "platform/LocaleText.h"
+#include "support/AtTurn.h"
 #include "support/Drops.h"
 #include "support/FormFixture.h"
 #include "support/TestDir.h"
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void addClearsSelection();
     void listButtons();
     void unreadablePaths();
+    void rowsChangedDuringAnAdd_data();
+    void rowsChangedDuringAnAdd();
 };
 
 // Paths are relative to a fixture folder holding a.txt, A.txt, b.txt, Dir/
@@ -303,6 +306,81 @@ void TestSourceList::unreadablePaths()
         QFile::setPermissions(dir(QStringLiteral("locked")), QFileDevice::ReadOwner |
                                                                  QFileDevice::WriteOwner |
                                                                  QFileDevice::ExeOwner);
+}
+
+// A second add or a removal handled while an add lets events run (in a turn
+// of the add, or while one of its messages is open): the duplicate test
+// answers for the rows as they are. Paths are relative to a fixture holding
+// a, b, c and x; "gone" does not exist.
+void TestSourceList::rowsChangedDuringAnAdd_data()
+{
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<bool>("inABox"); // else in the turn after the first new row
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("second add in a turn")
+        << QStringList() << strings({"a", "b", "c"}) << false << str("add c")
+        << strings({"a", "c", "b"}) << strings({"c は既に"});
+    QTest::newRow("removal in a turn") << strings({"x"}) << strings({"a", "x"}) << false
+                                       << str("remove x") << strings({"a", "x"}) << QStringList();
+    QTest::newRow("second add while a box is open")
+        << QStringList() << strings({"gone", "c"}) << true << str("add c") << strings({"c"})
+        << strings({"gone は存在", "c は既に"});
+    QTest::newRow("removal while a box is open")
+        << strings({"x"}) << strings({"gone", "x"}) << true << str("remove x") << strings({"x"})
+        << strings({"gone は存在"});
+}
+
+void TestSourceList::rowsChangedDuringAnAdd()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, added);
+    QFETCH(bool, inABox);
+    QFETCH(QString, action);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, messages);
+    FormFixture f;
+    TestDir dir;
+    for (const char *name : {"a", "b", "c", "x"})
+        dir.file(str(name), "f");
+    const auto full = [&](const QStringList &names) {
+        QStringList paths;
+        for (const QString &name : names)
+            paths.append(dir(name));
+        return paths;
+    };
+    f.form.AddCopyFiles(full(listed));
+    QTreeWidget *list = f.ui->ListViewCopyFiles;
+    bool done = false;
+    const auto act = [&] {
+        if (done)
+            return;
+        done = true;
+        if (action == str("add c")) {
+            f.form.AddCopyFiles({dir(str("c"))});
+        } else {
+            list->topLevelItem(f.sourceRows().indexOf(dir(str("x"))))->setSelected(true);
+            f.ui->BtnClear_CopyFiles->click();
+        }
+    };
+    f.form.events().setInterval(0);
+    AtTurn at(
+        f.form.events(), [&] { return !inABox && list->topLevelItemCount() == listed.size() + 1; },
+        act);
+    if (inABox)
+        f.messages.onShow = [&](const ScriptedMessages::Entry &) { act(); };
+    f.form.AddCopyFiles(full(added));
+    QVERIFY(done);
+    QCOMPARE(f.sourceRows(), full(rows));
+    QStringList expected;
+    for (const QString &m : messages) {
+        expected.append(
+            QLatin1Char('"') + dir(m.section(QLatin1Char(' '), 0, 0)) + QLatin1Char('"') +
+            (m.endsWith(str("既に")) ? str("は既に登録されています。") : str("は存在しません。")));
+    }
+    QCOMPARE(f.messages.plainTexts(), expected);
 }
 
 FANFILE_TEST_MAIN(TestSourceList)

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+class QAbstractItemModel;
+
+// The captions of a list's rows for the exact duplicate test of an add.
+// An add lets events run, and its messages open boxes with event loops of
+// their own; a handler reached there may add or remove rows. Any such change
+// makes the set read the list again before its next answer, so it always
+// answers for the list as it is, not as it was when the add began.
+class RowCaptions {
+public:
+    explicit RowCaptions(const QAbstractItemModel &model, int column = 0);
+
+    bool contains(const QString &caption);
+    // Records the row the add has just appended, with no turn in between.
+    void appended(const QString &caption);
+
+private:
+    void reread();
+
+    const QAbstractItemModel &m_model;
+    int m_column;
+    QSet<QString> m_captions;
+    bool m_stale = true;
+    QObject m_watch; // ends the connections with the set
+};
