@@ -414,6 +414,9 @@ bool CopyJob::makeDurable()
 {
     m_host.waitingForDisk();
     platform::DurableWrite write(m_plan.destinations);
+    // One turn at once, so that the label is seen and Cancel can answer it.
+    if (!m_host.keepGoing(true))
+        return false;
     while (!write.wait(15)) {
         if (!m_host.keepGoing(true))
             return false;

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void sameFileRefused_data();
     void sameFileRefused();
     void ordinaryMoveIntoTwoDestinations();
+    void cancelWhileWaitingForTheDisk();
 };
 
 namespace {
@@ -265,6 +266,37 @@ void TestMoveLoss::ordinaryMoveIntoTwoDestinations()
     QCOMPARE(treeOf(dir(QStringLiteral("src"))), QStringList());
     QCOMPARE(f.sourceRows(), QStringList());
     QCOMPARE(f.progress->ProgressBar1->value(), 6);
+    QVERIFY(f.idle());
+}
+
+// The move waits for its copies to reach the disk with the progress window
+// up and saying so; Cancel then keeps every source.
+void TestMoveLoss::cancelWhileWaitingForTheDisk()
+{
+    CopyFixture f;
+    TestDir dir;
+    dir.file(QStringLiteral("src/t/b"), "b");
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    f.form.AddCopyFiles({dir.file(QStringLiteral("src/a"), "a"), dir(QStringLiteral("src/t"))});
+    f.form.AddPasteFoldas({dst});
+    QString label;
+    bool windowUp = false;
+    f.form.events().setTurnHook([&] {
+        if (f.progress->LblFileName->text() != CopyTexts::waitingForDisk() || !label.isEmpty())
+            return;
+        label = f.progress->LblFileName->text();
+        windowUp = f.form.CopyingForm->isVisible() && !f.form.isVisible();
+        f.progress->BtnCancelCopy->click();
+    });
+    f.ui->BtnMove->click();
+    f.form.events().setTurnHook({});
+
+    QCOMPARE(label, CopyTexts::waitingForDisk());
+    QVERIFY(windowUp);
+    QCOMPARE(treeOf(dst), strings({"a = a", "t/", "t/b = b"}));
+    QCOMPARE(treeOf(dir(QStringLiteral("src"))), strings({"a = a", "t/", "t/b = b"}));
+    QCOMPARE(f.form.isNoCopyed(), QList<bool>({true, true}));
+    QCOMPARE(f.sourceRows().size(), 2);
     QVERIFY(f.idle());
 }
 
