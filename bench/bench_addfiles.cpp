@@ -3,6 +3,7 @@
 // Targets on the reference machine: under 2 s and under 0.5 s.
 #include "app/AppStyle.h"
 #include "app/TFanfileMainForm.h"
+#include "app/Windows.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestHome.h"
 #include "ui_TFanfileMainForm.h"
@@ -35,7 +36,8 @@ int main(int argc, char **argv)
     }
 
     ScriptedMessages messages;
-    TFanfileMainForm form(messages);
+    const FanfileWindows windows = createWindows(messages);
+    TFanfileMainForm &form = *windows.mainForm;
     form.show();
     QApplication::processEvents();
 

@@ -10,6 +10,7 @@
 // The data lies under /var/tmp and is removed afterwards.
 #include "app/AppStyle.h"
 #include "app/TFanfileMainForm.h"
+#include "app/Windows.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestHome.h"
 #include "ui_TFanfileMainForm.h"
@@ -94,7 +95,8 @@ Result measure(const QString &name, const QStringList &sources, qint64 expectedF
                bool haveRsync)
 {
     ScriptedMessages messages;
-    TFanfileMainForm form(messages);
+    const FanfileWindows windows = createWindows(messages);
+    TFanfileMainForm &form = *windows.mainForm;
     Ui::TFanfileMainForm *ui = form.form();
     form.show();
     QApplication::processEvents();

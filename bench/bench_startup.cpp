@@ -4,6 +4,7 @@
 #include "app/AppStyle.h"
 #include "app/QtMessages.h"
 #include "app/TFanfileMainForm.h"
+#include "app/Windows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,7 +50,8 @@ int once(int argc, char **argv)
     applyGraphiteStyle(app);
     QApplication::setApplicationName(QStringLiteral("Fanfile"));
     QtMessages messages;
-    TFanfileMainForm form(messages);
+    const FanfileWindows windows = createWindows(messages);
+    TFanfileMainForm &form = *windows.mainForm;
     FirstPaint paint;
     form.installEventFilter(&paint);
     form.show();

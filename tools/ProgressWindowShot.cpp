@@ -1,8 +1,10 @@
-// Renders the progress window in the middle of a copy run into a PNG file,
-// offscreen: fanfile_progressshot OUTPUT.png
+// Renders the progress window in the middle of a copy run, and while a move
+// waits for the disk, into PNG files, offscreen:
+// fanfile_progressshot OUTPUT.png (the second picture goes to OUTPUT-disk.png)
 #include "app/AppStyle.h"
 #include "app/QtMessages.h"
 #include "app/TFanfileMainForm.h"
+#include "app/Windows.h"
 #include "copy/TCopyingForm.h"
 #include "ui_TCopyingForm.h"
 #include "ui_TFanfileMainForm.h"
@@ -37,9 +39,13 @@ int main(int argc, char **argv)
     const QString papers = folderOfFiles(QStringLiteral("書類"), QStringLiteral("見積書_%1.pdf"));
     const QString video = data.path() + QStringLiteral("/家族旅行_2026年12月_京都.mp4");
     {
+        // Written out: a file of holes is copied at once.
         QFile f(video);
-        if (f.open(QIODevice::WriteOnly))
-            f.resize(300 * 1024 * 1024);
+        if (f.open(QIODevice::WriteOnly)) {
+            const QByteArray block(1024 * 1024, 'v');
+            for (int i = 0; i < 96; ++i)
+                f.write(block);
+        }
     }
     QStringList foldas;
     for (const QString &name :
@@ -49,7 +55,8 @@ int main(int argc, char **argv)
     }
 
     QtMessages messages;
-    TFanfileMainForm form(messages);
+    const FanfileWindows windows = createWindows(messages);
+    TFanfileMainForm &form = *windows.mainForm;
     form.show();
     QApplication::processEvents();
     form.form()->RadioGroupOverWrite_1->setChecked(true);
@@ -71,5 +78,20 @@ int main(int argc, char **argv)
     });
     shot.start();
     form.form()->BtnCopy->click();
-    return saved ? 0 : 1;
+
+    // A move of the documents, at its first turn waiting for the disk.
+    QString diskOut = out;
+    diskOut.insert(out.endsWith(QLatin1String(".png")) ? out.size() - 4 : out.size(),
+                   QStringLiteral("-disk"));
+    bool diskSaved = false;
+    form.form()->BtnAllClear_CopyFiles->click();
+    form.AddCopyFiles({papers});
+    form.events().setTurnHook([&] {
+        if (diskSaved || !progress->LblFileName->text().startsWith(QStringLiteral("ディスク")))
+            return;
+        diskSaved = form.CopyingForm->grab().save(diskOut);
+        progress->BtnCancelCopy->click(); // keeps the documents
+    });
+    form.form()->BtnMove->click();
+    return saved && diskSaved ? 0 : 1;
 }

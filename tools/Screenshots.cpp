@@ -3,6 +3,7 @@
 #include "app/AppStyle.h"
 #include "app/QtMessages.h"
 #include "app/TFanfileMainForm.h"
+#include "app/Windows.h"
 #include "ui_TFanfileMainForm.h"
 
 #include <QApplication>
@@ -21,7 +22,8 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
 
     QtMessages messages;
-    TFanfileMainForm form(messages);
+    const FanfileWindows windows = createWindows(messages);
+    TFanfileMainForm &form = *windows.mainForm;
     form.show();
     QApplication::processEvents();
 

@@ -4,6 +4,7 @@
 #include "app/QtMessages.h"
 #include "app/SystemFont.h"
 #include "app/TFanfileMainForm.h"
+#include "app/Windows.h"
 
 #include <QApplication>
 
@@ -17,7 +18,7 @@ int runFanfile(int argc, char **argv)
     QApplication::setApplicationName(Messages::applicationTitle());
     applyApplicationFace();
 
-    TFanfileMainForm mainForm(messages);
-    mainForm.show();
+    const FanfileWindows windows = createWindows(messages);
+    windows.mainForm->show();
     return QApplication::exec();
 }

@@ -56,33 +56,11 @@ TFanfileMainForm::TFanfileMainForm(Messages &messages, QWidget *parent)
 
     bindHandlers();
     FormCreate();
-    // The progress window applies the font rule set up by FormCreate.
-    createCopyingForm();
 }
 
 TFanfileMainForm::~TFanfileMainForm()
 {
     FormDestroy();
-}
-
-template <typename Sender, typename Signal>
-void TFanfileMainForm::bind(Sender *sender, Signal signal,
-                            void (TFanfileMainForm::*handler)(QObject *))
-{
-    connect(sender, signal, this, [this, sender, handler] {
-        runHandler(m_messages, [this, sender, handler] { (this->*handler)(sender); });
-    });
-}
-
-void TFanfileMainForm::runHandler(Messages &messages, const std::function<void()> &body)
-{
-    try {
-        body();
-    } catch (const platform::PlatformError &error) {
-        messages.showErrorReport(error.message());
-    } catch (const std::exception &error) {
-        messages.showErrorReport(QString::fromLocal8Bit(error.what()));
-    }
 }
 
 void TFanfileMainForm::bindHandlers()
@@ -172,7 +150,7 @@ void TFanfileMainForm::ChangeFont(QWidget *Ctrl)
             continue;
         if (!child->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()) {
             // Let pending paints run before descending into a container.
-            QCoreApplication::processEvents();
+            m_events.pumpNow();
             ChangeFont(child);
         } else {
             replaceFace(child, SystemFontName);

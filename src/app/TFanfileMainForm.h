@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "app/EventPump.h"
+#include "app/HandlerGuard.h"
 #include "editor/SizeGathering.h"
 
 #include <functional>
@@ -19,6 +20,7 @@ struct MoveRecord;
 class TCopyingForm;
 class TFileDropTarget;
 class QTreeWidgetItem;
+class QItemSelection;
 
 namespace Ui {
 class TFanfileMainForm;
@@ -43,16 +45,14 @@ public:
     // The one place where long work lets pending events run (see EventPump.h
     // for what a handler may find half-changed during such a turn).
     EventPump &events() { return m_events; }
+    // The boundary every handler of the program's windows runs inside.
+    HandlerGuard &handlers() { return m_handlers; }
 
     // The data folder's path and the system font face, as set at creation.
     QString dataFolda() const { return DataFolda; }
     QString systemFontName() const { return SystemFontName; }
 
     bool StopCopy = false;
-
-    // Runs `body` as an event handler: an error escaping it ends the handler
-    // and is shown by the default error report; the program goes on.
-    static void runHandler(Messages &messages, const std::function<void()> &body);
 
     // Source list (editor/SourceList.cpp).
     void AddCopyFiles(const QStringList &paths);
@@ -98,8 +98,9 @@ public:
     // The item of RadioGroupOverWrite: 0 ask, 1 overwrite, 2 numbered name,
     // -1 none.
     int OverWriteMode() const;
-    // The progress window, created with the main window.
+    // The progress window, created after the main window (app/Windows.cpp).
     TCopyingForm *CopyingForm = nullptr;
+    void setCopyingForm(TCopyingForm *form);
     // Per source row of the last run: not copied completely.
     const QList<bool> &isNoCopyed() const { return IsNoCopyed; }
 
@@ -121,21 +122,26 @@ private:
     void FormDestroy();
     void bindHandlers();
     // Copy engine internals (copy/).
-    void createCopyingForm();
     // The run as the settings tab holds it now.
     CopyPlan copyPlan(bool move) const;
     // Runs the copy job over `plan`, read from the lists; false when there
     // was nothing to run. A move's record of what was copied goes to `moved`.
     bool CopyRun(QObject *Sender, bool move, CopyPlan &plan, MoveRecord *moved = nullptr);
 
-    // Connects `signal` of `sender` to `handler` so that an error escaping the
-    // handler is shown by the default error report.
+    // Runs `handler` with `sender` for every click of `sender`.
     template <typename Sender, typename Signal>
-    void bind(Sender *sender, Signal signal, void (TFanfileMainForm::*handler)(QObject *));
+    void bind(Sender *sender, Signal signal, void (TFanfileMainForm::*handler)(QObject *))
+    {
+        m_handlers.bind(sender, signal, this,
+                        [this, sender, handler] { (this->*handler)(sender); });
+    }
+    void ListViewCopyFilesSelectionChanged(const QItemSelection &selected,
+                                           const QItemSelection &deselected);
 
     std::unique_ptr<Ui::TFanfileMainForm> ui;
     Messages &m_messages;
     EventPump m_events;
+    HandlerGuard m_handlers{m_messages};
 
 public:
     // Invisible components.

@@ -18,10 +18,10 @@
 
 #include <limits>
 
-void TFanfileMainForm::createCopyingForm()
+void TFanfileMainForm::setCopyingForm(TCopyingForm *form)
 {
-    CopyingForm = new TCopyingForm(*this, [this](QWidget *w) { ChangeFont(w); });
-    connect(CopyingForm, &TCopyingForm::cancelRequested, this, [this] { StopCopy = true; });
+    CopyingForm = form;
+    m_handlers.bind(CopyingForm, &TCopyingForm::cancelRequested, this, [this] { StopCopy = true; });
 }
 
 int TFanfileMainForm::OverWriteMode() const
@@ -144,8 +144,9 @@ void TFanfileMainForm::BtnMoveClick(QObject *Sender)
     // 4. The deletion pass.
     const MovePassResult pass = deleteMovedSources(plan, IsNoCopyed, moved);
     if (!pass.refusalText.isEmpty()) {
+        // The move ends here, and so does a handler that started it.
         m_messages.messageBox(this, pass.refusalText, QMessageBox::Critical, QMessageBox::Ok);
-        return;
+        throw HandlerGuard::Shown();
     }
     QStringList kept;
     for (qsizetype i = 0; i < pass.kept.size(); ++i) {

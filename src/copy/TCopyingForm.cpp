@@ -1,15 +1,17 @@
 #include "copy/TCopyingForm.h"
 
 #include "app/DesignProperties.h"
+#include "app/EventPump.h"
+#include "app/HandlerGuard.h"
 #include "ui_TCopyingForm.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
-TCopyingForm::TCopyingForm(QWidget &owner, const std::function<void(QWidget *)> &changeFont)
-    : QWidget(&owner), ui(std::make_unique<Ui::TCopyingForm>()), m_owner(owner)
+TCopyingForm::TCopyingForm(QWidget &owner, const std::function<void(QWidget *)> &changeFont,
+                           HandlerGuard &handlers, EventPump &events)
+    : QWidget(&owner), ui(std::make_unique<Ui::TCopyingForm>()), m_owner(owner), m_events(events)
 {
     ui->setupUi(this);
     applyDesignProperties(this);
@@ -19,8 +21,8 @@ TCopyingForm::TCopyingForm(QWidget &owner, const std::function<void(QWidget *)> 
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(364, 246);
-    connect(ui->BtnCancelCopy, &QPushButton::clicked, this,
-            [this] { BtnCancelCopyClick(ui->BtnCancelCopy); });
+    handlers.bind(ui->BtnCancelCopy, &QPushButton::clicked, this,
+                  [this] { BtnCancelCopyClick(ui->BtnCancelCopy); });
     FormCreate(changeFont);
 }
 
@@ -68,7 +70,7 @@ int TCopyingForm::position() const
 
 bool TCopyingForm::FormCloseQuery()
 {
-    QCoreApplication::processEvents();
+    m_events.pumpNow();
     // During a run the main window is hidden and the run closes this window
     // itself once the main window is back.
     return m_owner.isVisible();

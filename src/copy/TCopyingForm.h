@@ -5,6 +5,9 @@
 #include <functional>
 #include <memory>
 
+class EventPump;
+class HandlerGuard;
+
 namespace Ui {
 class TCopyingForm;
 }
@@ -17,8 +20,11 @@ class TCopyingForm : public QWidget {
 
 public:
     // Created once, after the main window (`owner`), whose font rule
-    // `changeFont` it applies to itself. It closes only while the owner is shown.
-    TCopyingForm(QWidget &owner, const std::function<void(QWidget *)> &changeFont);
+    // `changeFont` it applies to itself. It closes only while the owner is
+    // shown. Its handlers run inside `handlers`; it lets events run through
+    // `events`.
+    TCopyingForm(QWidget &owner, const std::function<void(QWidget *)> &changeFont,
+                 HandlerGuard &handlers, EventPump &events);
     ~TCopyingForm() override;
 
     Ui::TCopyingForm *form() const { return ui.get(); }
@@ -45,5 +51,6 @@ private:
 
     std::unique_ptr<Ui::TCopyingForm> ui;
     QWidget &m_owner;
+    EventPump &m_events;
     bool m_cancelPending = false;
 };

@@ -9,49 +9,25 @@
 void TFanfileMainForm::bindEditorHandlers()
 {
     // Each row whose selected state changes reaches the selection handler.
-    connect(ui->ListViewCopyFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection &selected, const QItemSelection &deselected) {
-                runHandler(m_messages, [&] {
-                    // One change of selection refreshes the size view once.
-                    SizeGathering::Hold hold(m_sizes);
-                    for (const QModelIndex &index : deselected.indexes()) {
-                        if (index.column() == 0)
-                            ListViewCopyFilesSelectItem(
-                                ui->ListViewCopyFiles->topLevelItem(index.row()), false);
-                    }
-                    for (const QModelIndex &index : selected.indexes()) {
-                        if (index.column() == 0)
-                            ListViewCopyFilesSelectItem(
-                                ui->ListViewCopyFiles->topLevelItem(index.row()), true);
-                    }
-                    if (hold.release())
-                        RadioGroupCopyFilesItemClick(ui->RadioGroupCopyFilesItem);
-                });
-            });
-    connect(DropFileTargetToCopyFiles, &TFileDropTarget::dropped, this,
-            [this](const QStringList &paths) {
-                runHandler(m_messages, [&] { DropFileTargetToCopyFilesDrop(paths); });
-            });
-    connect(DropFileTargetToPasteFoldas, &TFileDropTarget::dropped, this,
-            [this](const QStringList &paths) {
-                runHandler(m_messages, [&] { DropFileTargetToPasteFoldasDrop(paths); });
-            });
-    connect(ui->ListBoxPasteFoldas, &QListWidget::itemSelectionChanged, this, [this] {
-        runHandler(m_messages, [&] { ListBoxPasteFoldasClick(ui->ListBoxPasteFoldas); });
-    });
+    m_handlers.bind(ui->ListViewCopyFiles->selectionModel(), &QItemSelectionModel::selectionChanged,
+                    this, [this](const QItemSelection &selected, const QItemSelection &deselected) {
+                        ListViewCopyFilesSelectionChanged(selected, deselected);
+                    });
+    m_handlers.bind(DropFileTargetToCopyFiles, &TFileDropTarget::dropped, this,
+                    [this](const QStringList &paths) { DropFileTargetToCopyFilesDrop(paths); });
+    m_handlers.bind(DropFileTargetToPasteFoldas, &TFileDropTarget::dropped, this,
+                    [this](const QStringList &paths) { DropFileTargetToPasteFoldasDrop(paths); });
+    bind(ui->ListBoxPasteFoldas, &QListWidget::itemSelectionChanged,
+         &TFanfileMainForm::ListBoxPasteFoldasClick);
     // The radio group reports a change of its item, whoever makes it.
     for (QRadioButton *item : {ui->RadioGroupCopyFilesItem_0, ui->RadioGroupCopyFilesItem_1}) {
-        connect(item, &QRadioButton::toggled, this, [this](bool on) {
+        m_handlers.bind(item, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
-                runHandler(m_messages,
-                           [&] { RadioGroupCopyFilesItemClick(ui->RadioGroupCopyFilesItem); });
+                RadioGroupCopyFilesItemClick(ui->RadioGroupCopyFilesItem);
         });
     }
-
-    connect(ui->BtnCancelGettingFileSize, &QPushButton::clicked, this, [this] {
-        runHandler(m_messages,
-                   [&] { BtnCancelGettingFileSizeClick(ui->BtnCancelGettingFileSize); });
-    });
+    bind(ui->BtnCancelGettingFileSize, &QPushButton::clicked,
+         &TFanfileMainForm::BtnCancelGettingFileSizeClick);
 
     // Owner-drawn rows in the list's own font, as designed.
     QListWidget *pasteFoldas = ui->ListBoxPasteFoldas;
@@ -66,9 +42,26 @@ bool TFanfileMainForm::eventFilter(QObject *watched, QEvent *event)
         event->type() == QEvent::MouseButtonPress) {
         const auto *press = static_cast<QMouseEvent *>(event);
         const QPoint at = press->position().toPoint();
-        runHandler(m_messages, [&] {
+        m_handlers.run([&] {
             ListBoxPasteFoldasMouseDown(press->button(), press->modifiers(), at.x(), at.y());
         });
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TFanfileMainForm::ListViewCopyFilesSelectionChanged(const QItemSelection &selected,
+                                                         const QItemSelection &deselected)
+{
+    // One change of selection refreshes the size view once.
+    SizeGathering::Hold hold(m_sizes);
+    for (const QModelIndex &index : deselected.indexes()) {
+        if (index.column() == 0)
+            ListViewCopyFilesSelectItem(ui->ListViewCopyFiles->topLevelItem(index.row()), false);
+    }
+    for (const QModelIndex &index : selected.indexes()) {
+        if (index.column() == 0)
+            ListViewCopyFilesSelectItem(ui->ListViewCopyFiles->topLevelItem(index.row()), true);
+    }
+    if (hold.release())
+        RadioGroupCopyFilesItemClick(ui->RadioGroupCopyFilesItem);
 }

@@ -1,3 +1,4 @@
+#include "app/HandlerGuard.h"
 #include "app/TFanfileMainForm.h"
 #include "controls/TFileDropTarget.h"
 #include "platform/PlatformError.h"
@@ -396,12 +397,16 @@ void TestMainWindow::fontRule()
 void TestMainWindow::handlerErrorsGoToErrorReport()
 {
     ScriptedMessages messages;
+    HandlerGuard handlers(messages);
     bool after = false;
-    TFanfileMainForm::runHandler(messages, [&] {
+    QVERIFY(!handlers.run([&] {
         throw platform::PlatformError(QStringLiteral("/x: 許可がありません"));
         after = true;
-    });
+    }));
     QVERIFY(!after);
+    // An error the handler has shown itself still ends it, without a report.
+    QVERIFY(!handlers.run([] { throw HandlerGuard::Shown(); }));
+    QVERIFY(handlers.run([] {}));
     QCOMPARE(messages.entries.size(), 1);
     QCOMPARE(messages.entries.at(0).kind, ScriptedMessages::Kind::ErrorReport);
     QCOMPARE(messages.entries.at(0).caption, QStringLiteral("エラー"));

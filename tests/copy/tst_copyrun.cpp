@@ -585,7 +585,8 @@ void TestCopyRun::deletionRefused()
     const QString dst = dir.folder(QStringLiteral("dst"));
     f.form.AddCopyFiles({a, b});
     f.form.AddPasteFoldas({dst});
-    f.ui->BtnMove->click();
+    // The handler ends by that error, so a handler that started the move ends too.
+    QVERIFY(!f.form.handlers().run([&] { f.form.BtnMoveClick(f.ui->BtnMove); }));
 
     QCOMPARE(treeOf(dst), strings({"a = a", "b = b"}));
     QCOMPARE(f.messages.entries.size(), 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/TFanfileMainForm.h"
+#include "app/Windows.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestHome.h"
 #include "ui_TFanfileMainForm.h"
@@ -11,7 +12,8 @@
 struct FormFixture {
     TestHome home;
     ScriptedMessages messages;
-    TFanfileMainForm form{messages};
+    FanfileWindows windows = createWindows(messages);
+    TFanfileMainForm &form = *windows.mainForm;
     Ui::TFanfileMainForm *ui = form.form();
 
     QStringList sourceRows() const
