@@ -116,9 +116,11 @@ CopyResult CopyJob::run()
                     const QString sourceFolder = platform::parentFolder(source);
                     const Folder to = openDestination(destination);
                     const NativeName name = NativeName::fromText(platform::fileName(source));
+                    const NativeName targetName =
+                        NativeName::fromText(platform::fileName(targetOf(source, destination)));
                     MovedFolder *record = m_plan.move ? &m_moved.rows[size_t(i)] : nullptr;
                     if (!copyOne({from, sourceFolder, name}, EntryKind::Unknown, true,
-                                 {to, destination, name}, record))
+                                 {to, destination, targetName}, record))
                         result.IsNoCopyed[i] = true;
                     m_host.stepDone();
                     m_host.keepGoing();
@@ -298,8 +300,7 @@ void CopyJob::CopyDirectory(const QString &Source, const QString &Target)
     const Folder to = Folder::open(targetFolder, &error);
     if (!to.valid() && !leavesFilesToFail(error.kind))
         throw platform::PlatformError::fromErrno(error.error, targetFolder);
-    copyTreeInto(Source, to, targetFolder, NativeName::fromText(platform::fileName(Target)),
-                 nullptr);
+    copyTreeInto(Source, to, Target, nullptr);
 }
 
 void CopyJob::copyTree(const QString &source, const Folder &destination,
@@ -307,11 +308,10 @@ void CopyJob::copyTree(const QString &source, const Folder &destination,
 {
     const NativeName name = NativeName::fromText(platform::fileName(source));
     MovedFolder *record = m_plan.move ? &m_moved.rows[size_t(row)].folder(name) : nullptr;
-    copyTreeInto(source, destination, destinationPath, name, record);
+    copyTreeInto(source, destination, targetOf(source, destinationPath), record);
 }
 
-void CopyJob::copyTreeInto(const QString &source, const Folder &targetParent,
-                           const QString &targetParentPath, const NativeName &targetName,
+void CopyJob::copyTreeInto(const QString &source, const Folder &targetParent, const QString &target,
                            MovedFolder *record)
 {
     const Folder from = Folder::open(source);
@@ -321,8 +321,8 @@ void CopyJob::copyTreeInto(const QString &source, const Folder &targetParent,
         return;
     }
     m_treeTarget = {};
-    copyFolder(from, source, targetParent, targetName,
-               platform::joinPath(targetParentPath, targetName.text()), record);
+    copyFolder(from, source, targetParent, NativeName::fromText(platform::fileName(target)), target,
+               record);
 }
 
 void CopyJob::copyFolder(const Folder &source, const QString &sourcePath,

@@ -71,8 +71,7 @@ private:
     void copyTree(const QString &source, const platform::Folder &destination,
                   const QString &destinationPath, qsizetype row);
     void copyTreeInto(const QString &source, const platform::Folder &targetParent,
-                      const QString &targetParentPath, const platform::NativeName &targetName,
-                      MovedFolder *record);
+                      const QString &target, MovedFolder *record);
     bool makeDurable();
 
     CopyPlan m_plan;
