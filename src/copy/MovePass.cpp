@@ -12,7 +12,7 @@ namespace {
 
 bool copiedAsItIs(const MovedFile *file, const platform::FileStamp &now, int destinations)
 {
-    return file && !file->changed && file->copies >= destinations && file->stamp == now;
+    return file && !file->changed && file->copies >= destinations && file->stamp.unchangedAt(now);
 }
 
 // Deletes what `record` holds of `folder`; true when nothing is left in it.

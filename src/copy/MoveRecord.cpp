@@ -3,7 +3,7 @@
 void MovedFolder::addFile(const platform::NativeName &name, const platform::FileStamp &stamp)
 {
     MovedFile &file = m_files[name];
-    if (file.copies > 0 && !(file.stamp == stamp))
+    if (file.copies > 0 && !file.stamp.unchangedAt(stamp))
         file.changed = true;
     if (file.copies == 0)
         file.stamp = stamp;

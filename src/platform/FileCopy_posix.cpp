@@ -59,7 +59,8 @@ FileStamp stampOf(const struct stat &st)
     return {{quint64(st.st_dev), quint64(st.st_ino), true},
             qint64(st.st_size),
             posix::nanoseconds(st.st_mtim),
-            posix::nanoseconds(st.st_ctim)};
+            posix::nanoseconds(st.st_ctim),
+            quint64(st.st_nlink)};
 }
 
 // The target's folder, held open so that the temporary file and the final

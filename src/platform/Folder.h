@@ -33,12 +33,15 @@ struct FileStamp {
     qint64 size = 0;
     qint64 modified = 0; // nanoseconds
     qint64 changed = 0;  // nanoseconds; the status change, which no program can set back
+    quint64 links = 1;   // names of the file
 
     bool valid() const { return id.valid; }
-    bool operator==(const FileStamp &other) const
+    // Whether `now` is the file as it was. The status change counts only for
+    // a file of one name: removing one of several names changes it too.
+    bool unchangedAt(const FileStamp &now) const
     {
-        return id == other.id && size == other.size && modified == other.modified &&
-               changed == other.changed;
+        return id == now.id && size == now.size && modified == now.modified &&
+               (links > 1 || changed == now.changed);
     }
 };
 

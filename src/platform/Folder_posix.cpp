@@ -197,7 +197,8 @@ FileStamp Folder::stampOf(const NativeName &name, bool followLink) const
     return {{quint64(st.st_dev), quint64(st.st_ino), true},
             qint64(st.st_size),
             posix::nanoseconds(st.st_mtim),
-            posix::nanoseconds(st.st_ctim)};
+            posix::nanoseconds(st.st_ctim),
+            quint64(st.st_nlink)};
 }
 
 SystemResult Folder::takePermissionsOf(const Folder &source) const

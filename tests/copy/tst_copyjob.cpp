@@ -34,6 +34,7 @@ private Q_SLOTS:
     void cancelMarksTheRowInHandAndLater();
     void moveDeletesOnlyWhatWasCopied_data();
     void moveDeletesOnlyWhatWasCopied();
+    void hardLinkedFilesAreMoved();
     void treeAsTheFileSystemHoldsIt();
     void newFoldersStayPrivateUntilDone();
 };
@@ -301,6 +302,24 @@ void TestCopyJob::moveDeletesOnlyWhatWasCopied()
     } else {
         QVERIFY(QFile::exists(log));
     }
+}
+
+// Deleting one name of a file changes its status time; its other name is
+// still the file that was copied.
+void TestCopyJob::hardLinkedFilesAreMoved()
+{
+    TestDir dir;
+    const QString first = dir.file(QStringLiteral("t/first"), "shared");
+    QCOMPARE(::link(QFile::encodeName(first).constData(),
+                    QFile::encodeName(dir(QStringLiteral("t/second"))).constData()),
+             0);
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    Run r({dir(QStringLiteral("t"))}, {dst}, 1, true);
+    r.run();
+    const MovePassResult pass = r.deleteMoved();
+    QCOMPARE(pass.kept, QList<bool>{false});
+    QVERIFY(!QFileInfo::exists(dir(QStringLiteral("t"))));
+    QCOMPARE(contentOf(dst + QStringLiteral("/t/second")), QByteArray("shared"));
 }
 
 // Names that are not UTF-8 are copied byte for byte; a sparse file stays
