@@ -12,6 +12,7 @@
 #include "ui_TFanfileMainForm.h"
 
 #include <QDesktopServices>
+#include <QItemSelectionModel>
 #include <QScopeGuard>
 #include <QSet>
 #include <QUrl>
@@ -137,12 +138,14 @@ void TFanfileMainForm::BtnMoveClick(QObject *Sender)
     MoveRecord moved;
     if (!CopyRun(Sender, true, plan, &moved))
         return;
-    // 3. The lists may change while events run: from here on, rows are
-    // found again by their paths.
+    // 3. The lists may change while events run, and another run may even
+    // start: from here on, rows are found again by their paths, and this
+    // run's outcome is kept aside.
+    QList<bool> noCopyed = IsNoCopyed;
     events().pumpNow();
 
     // 4. The deletion pass.
-    const MovePassResult pass = deleteMovedSources(plan, IsNoCopyed, moved);
+    const MovePassResult pass = deleteMovedSources(plan, noCopyed, moved);
     if (!pass.refusalText.isEmpty()) {
         // The move ends here, and so does a handler that started it.
         m_messages.messageBox(this, pass.refusalText, QMessageBox::Critical, QMessageBox::Ok);
@@ -151,28 +154,35 @@ void TFanfileMainForm::BtnMoveClick(QObject *Sender)
     QStringList kept;
     for (qsizetype i = 0; i < pass.kept.size(); ++i) {
         if (pass.kept.at(i)) {
-            IsNoCopyed[i] = true;
+            noCopyed[i] = true;
             kept.append(plan.rows.at(i));
         }
     }
+    IsNoCopyed = noCopyed;
     if (!kept.isEmpty())
         m_messages.showMessage(CopyTexts::keptAfterMove(kept));
     // 5.
     events().pumpNow();
 
-    // 6. The selection pass, through the list's own selection handling.
+    // 6. The selection pass, through the list's own selection handling, as
+    // one change of selection.
     QSet<QString> gone;
     for (qsizetype i = 0; i < plan.rows.size(); ++i) {
-        if (plan.takesPart.at(i) && !IsNoCopyed.value(i, true))
+        if (plan.takesPart.at(i) && !noCopyed.value(i, true))
             gone.insert(plan.rows.at(i));
     }
     const bool selectedFilesOnly = ui->CheckBoxCopySelectedFiles->isChecked();
     QTreeWidget *sources = ui->ListViewCopyFiles;
+    QItemSelection selection;
     for (int i = 0; i < sources->topLevelItemCount(); ++i) {
         QTreeWidgetItem *row = sources->topLevelItem(i);
-        if (!selectedFilesOnly || row->isSelected())
-            row->setSelected(gone.contains(row->text(0)));
+        if ((!selectedFilesOnly || row->isSelected()) && gone.contains(row->text(0))) {
+            const QModelIndex index = sources->model()->index(i, 0);
+            selection.select(index, index);
+        }
     }
+    sources->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
     // 7.
     BtnClear_CopyFilesClick(ui->BtnClear_CopyFiles);
 }

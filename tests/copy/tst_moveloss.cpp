@@ -26,6 +26,7 @@ private Q_SLOTS:
     void sameFileRefused();
     void ordinaryMoveIntoTwoDestinations();
     void cancelWhileWaitingForTheDisk();
+    void listChangedAfterTheRun();
 };
 
 namespace {
@@ -298,6 +299,38 @@ void TestMoveLoss::cancelWhileWaitingForTheDisk()
     QCOMPARE(f.form.isNoCopyed(), QList<bool>({true, true}));
     QCOMPARE(f.sourceRows().size(), 2);
     QVERIFY(f.idle());
+}
+
+// Rows removed and added in the turn after the run: the move's rows are
+// found by their paths, and a new row is left alone.
+void TestMoveLoss::listChangedAfterTheRun()
+{
+    CopyFixture f;
+    TestDir dir;
+    const QString a = dir.file(QStringLiteral("src/a"), "a");
+    const QString b = dir.file(QStringLiteral("src/b"), "b");
+    const QString c = dir.file(QStringLiteral("other/c"), "c");
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    f.form.AddCopyFiles({a, b});
+    f.form.AddPasteFoldas({dst});
+    bool changed = false;
+    f.form.events().setTurnHook([&] {
+        if (changed || !f.form.isVisible() || f.form.CopyingForm->isVisible())
+            return;
+        changed = true;
+        f.ui->ListViewCopyFiles->topLevelItem(0)->setSelected(true);
+        f.ui->BtnClear_CopyFiles->click();
+        f.form.AddCopyFiles({c});
+    });
+    f.ui->BtnMove->click();
+    f.form.events().setTurnHook({});
+
+    QVERIFY(changed);
+    QCOMPARE(treeOf(dst), strings({"a = a", "b = b"}));
+    QVERIFY(!QFile::exists(a));
+    QVERIFY(!QFile::exists(b));
+    QCOMPARE(f.sourceRows(), QStringList{c});
+    QVERIFY(QFile::exists(c));
 }
 
 FANFILE_TEST_MAIN(TestMoveLoss)
