@@ -697,7 +697,8 @@ CopyOutcome copySymlink(const QString &source, const QString &target, bool failI
 
 SystemResult flushFileSystem(const QString &path)
 {
-    Fd fd(::open(encodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    Fd fd(
+        ::open(posix::nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.valid() || ::syncfs(fd.get()) != 0)
         return SystemResult::fromErrno(errno);
     return {};
