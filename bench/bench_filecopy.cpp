@@ -99,16 +99,24 @@ struct Timing {
     double flushed = 0; // seconds until its data was on the disk
 };
 
+// Waits until what was written into `folder` is on the disk.
+void makeDurable(const QString &folder)
+{
+    platform::DurableWrite write({folder});
+    while (!write.wait(1000)) {
+    }
+}
+
 template <typename Copy> Timing timeOnce(const QString &work, Copy copy)
 {
-    platform::flushFileSystem(work);
+    makeDurable(work);
     QElapsedTimer timer;
     timer.start();
     if (!copy())
         std::fprintf(stderr, "copy failed\n");
     Timing t;
     t.copy = timer.nsecsElapsed() / 1e9;
-    platform::flushFileSystem(work);
+    makeDurable(work);
     t.flushed = timer.nsecsElapsed() / 1e9;
     return t;
 }

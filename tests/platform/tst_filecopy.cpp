@@ -129,7 +129,8 @@ private Q_SLOTS:
     void diskFullLeavesNoPartialFile();
     void followsLinkedSource();
     void copiesLinkAsLink();
-    void flushesFileSystem();
+    void durableWrite_data();
+    void durableWrite();
 };
 
 void TestFileCopy::keepsDataTimeAndMode_data()
@@ -479,13 +480,39 @@ void TestFileCopy::copiesLinkAsLink()
              (QStringList{QStringLiteral("file"), QStringLiteral("リンク")}));
 }
 
-void TestFileCopy::flushesFileSystem()
+void TestFileCopy::durableWrite_data()
 {
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("failed"); // empty: every folder written out
+    QTest::newRow("existing folders")
+        << QStringList{QStringLiteral("一"), QStringLiteral("二")} << QString();
+    QTest::newRow("a missing folder ends it")
+        << QStringList{QStringLiteral("一"), QStringLiteral("無い"), QStringLiteral("二")}
+        << QStringLiteral("無い");
+}
+
+void TestFileCopy::durableWrite()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, failed);
     TestDir dir;
-    QVERIFY(platform::flushFileSystem(dir.path()).ok());
-    const auto missing = platform::flushFileSystem(dir(QStringLiteral("無い")));
-    QCOMPARE(missing.error, ENOENT);
-    QCOMPARE(missing.errorText, platform::systemErrorText(ENOENT));
+    dir.file(QStringLiteral("一/コピー.txt"), "x");
+    dir.folder(QStringLiteral("二"));
+    for (QString &folder : folders)
+        folder = dir(folder);
+
+    platform::DurableWrite write(folders);
+    QVERIFY(write.wait(60'000));
+
+    const platform::SystemResult result = write.result();
+    if (failed.isEmpty()) {
+        QVERIFY(result.ok());
+        QCOMPARE(write.failedFolder(), QString());
+    } else {
+        QCOMPARE(result.kind, platform::ErrorKind::NotFound);
+        QCOMPARE(result.errorText, platform::systemErrorText(result.error));
+        QCOMPARE(write.failedFolder(), dir(failed));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileCopy)
