@@ -50,7 +50,7 @@ bool makeTree(const QString &root)
     for (int i = 0; i < 10; ++i) {
         for (int j = 0; j < 10; ++j) {
             const QString folder = root + QStringLiteral("/d%1/e%2").arg(i).arg(j);
-            if (!platform::forceDirectories(folder))
+            if (!platform::forceDirectories(folder).ok())
                 return false;
             for (int k = 0; k < 50; ++k) {
                 const qint64 size = 1024 * (1 + QRandomGenerator::global()->bounded(64));
@@ -65,9 +65,9 @@ bool makeTree(const QString &root)
 // The folder walk a caller of copyFile makes: folders created, files copied.
 bool copyTree(const QString &source, const QString &target)
 {
-    if (::mkdir(platform::encodePath(target).constData(), 0755) != 0)
+    if (::mkdir(QFile::encodeName(target).constData(), 0755) != 0)
         return false;
-    DIR *dir = ::opendir(platform::encodePath(source).constData());
+    DIR *dir = ::opendir(QFile::encodeName(source).constData());
     if (!dir)
         return false;
     std::vector<std::pair<QString, bool>> entries;
@@ -99,16 +99,24 @@ struct Timing {
     double flushed = 0; // seconds until its data was on the disk
 };
 
+// Waits until what was written into `folder` is on the disk.
+void makeDurable(const QString &folder)
+{
+    platform::DurableWrite write({folder});
+    while (!write.wait(1000)) {
+    }
+}
+
 template <typename Copy> Timing timeOnce(const QString &work, Copy copy)
 {
-    platform::flushFileSystem(work);
+    makeDurable(work);
     QElapsedTimer timer;
     timer.start();
     if (!copy())
         std::fprintf(stderr, "copy failed\n");
     Timing t;
     t.copy = timer.nsecsElapsed() / 1e9;
-    platform::flushFileSystem(work);
+    makeDurable(work);
     t.flushed = timer.nsecsElapsed() / 1e9;
     return t;
 }
@@ -129,7 +137,7 @@ void compare(const char *title, const QString &work, const QString &source, int 
             const Timing t = timeOnce(work, [&] {
                 if (tree)
                     return copyTree(source, oursTarget);
-                bool ok = platform::forceDirectories(oursTarget);
+                bool ok = platform::forceDirectories(oursTarget).ok();
                 for (const QString &name : {QStringLiteral("a.bin"), QStringLiteral("b.bin")})
                     ok = platform::copyFile(source + QLatin1Char('/') + name,
                                             oursTarget + QLatin1Char('/') + name, true,
@@ -183,7 +191,7 @@ int main(int argc, char **argv)
     std::printf("data in %s\n", qPrintable(work.path()));
 
     const QString big = work.path() + QStringLiteral("/big");
-    if (!platform::forceDirectories(big) ||
+    if (!platform::forceDirectories(big).ok() ||
         !writeRandomFile(big + QStringLiteral("/a.bin"), 256 * kMiB) ||
         !writeRandomFile(big + QStringLiteral("/b.bin"), 256 * kMiB)) {
         std::fprintf(stderr, "cannot write the data\n");

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -35,7 +36,7 @@ struct Tree {
 qint64 ownSize(const QString &path)
 {
     struct stat st;
-    return ::stat(platform::encodePath(path).constData(), &st) == 0 ? qint64(st.st_size) : 0;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_size) : 0;
 }
 
 // 100 folders of 10 subfolders of files, a few hundred bytes each.
@@ -57,7 +58,7 @@ Tree buildTree(const QString &root, int files)
             seed = seed * 1103515245 + 12345;
             const int size = int((seed >> 16) % 2048);
             const QString path = sub + QStringLiteral("/書類%1.txt").arg(i);
-            const int fd = ::open(platform::encodePath(path).constData(),
+            const int fd = ::open(QFile::encodeName(path).constData(),
                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (fd < 0 || ::write(fd, content.constData(), size_t(size)) != size) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(path));

@@ -30,7 +30,7 @@ enum class CopyStatus {
 
 struct CopyOutcome {
     CopyStatus status = CopyStatus::Done;
-    int error = 0;     // errno for Failed, EEXIST for TargetExists, else 0
+    int error = 0;     // the system's code for Failed and TargetExists, else 0
     QString errorText; // the system's text for error
     ErrorKind kind = ErrorKind::None;
     // Done: the source as it was when its copy began, and the name the copy
@@ -78,9 +78,10 @@ CopyOutcome copyEntry(const Folder &from, const NativeName &name, EntryKind kind
 // With `failIfExists`, any existing entry of the target's name (file,
 // folder, link) refuses the copy before any data moves, including one that
 // appears while the data is copied. Without it, an existing file is
-// replaced, except one the user may not write (refused with EACCES, as the
-// system refuses a read-only file) or a folder (EISDIR). Only regular files
-// are copied; other kinds of source fail with ENOTSUP, a folder with EISDIR.
+// replaced, except one the user may not write (refused with AccessDenied, as
+// the system refuses a read-only file) or a folder (IsFolder). Only regular
+// files are copied; other kinds of source fail with Unsupported, a folder
+// with IsFolder.
 //
 // An empty `progress` copies without reports.
 CopyOutcome copyFile(const QString &source, const QString &target, bool failIfExists,
@@ -91,14 +92,12 @@ CopyOutcome copyFile(const QString &source, const QString &target, bool failIfEx
 // existing target as copyFile.
 CopyOutcome copySymlink(const QString &source, const QString &target, bool failIfExists);
 
-// Writes out every cached change of the file system that holds `path`, so
-// that copied data is on the disk before its source is deleted.
-SystemResult flushFileSystem(const QString &path);
-
-// Makes the copies written into a set of folders durable, without holding up
-// the caller: the writing runs on its own, and the caller polls it while it
-// keeps its windows alive. Dropping the request before it finishes leaves it
-// to finish unobserved.
+// Makes the copies written into a set of folders durable, so that copied data
+// is on the disk before its source is deleted, without holding up the caller:
+// the writing runs on its own, and the caller polls it while it keeps its
+// windows alive. Dropping the request before it finishes leaves it to finish
+// unobserved. A folder that cannot be reached (NotFound when it is missing)
+// ends the request with that folder and why.
 class DurableWrite {
 public:
     explicit DurableWrite(const QStringList &folders);

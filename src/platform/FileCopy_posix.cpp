@@ -646,6 +646,16 @@ OpenedPlace openPlace(const QString &path)
     return {Folder::open(parentFolder(path)), NativeName::fromText(fileName(path))};
 }
 
+// Writes out every cached change of the file system that holds `path`.
+SystemResult syncFileSystemOf(const QString &path)
+{
+    Fd fd(
+        ::open(posix::nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.valid() || ::syncfs(fd.get()) != 0)
+        return SystemResult::fromErrno(errno);
+    return {};
+}
+
 } // namespace
 
 CopyOutcome copyEntry(const Folder &from, const NativeName &name, EntryKind kind, bool followLink,
@@ -696,14 +706,6 @@ CopyOutcome copySymlink(const QString &source, const QString &target, bool failI
                     failIfExists ? TargetRule::FailIfExists : TargetRule::Replace, {});
 }
 
-SystemResult flushFileSystem(const QString &path)
-{
-    Fd fd(::open(encodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valid() || ::syncfs(fd.get()) != 0)
-        return SystemResult::fromErrno(errno);
-    return {};
-}
-
 struct DurableWrite::State {
     std::mutex mutex;
     std::condition_variable finished;
@@ -720,7 +722,7 @@ DurableWrite::DurableWrite(const QStringList &folders) : m_state(std::make_share
         QString failed;
         SystemResult result;
         for (const QString &folder : folders) {
-            result = flushFileSystem(folder);
+            result = syncFileSystemOf(folder);
             if (!result.ok()) {
                 failed = folder;
                 break;

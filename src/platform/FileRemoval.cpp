@@ -1,86 +1,54 @@
 #include "platform/FileRemoval.h"
 
 #include "platform/FileSystem.h"
-
-#include <QByteArrayList>
-
-#include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/Folder.h"
 
 namespace platform {
 
-SystemResult deleteFile(const QString &path)
-{
-    const QByteArray name = encodePath(path);
-    struct stat st;
-    if (::lstat(name.constData(), &st) != 0)
-        return SystemResult::fromErrno(errno);
-    if (S_ISDIR(st.st_mode))
-        return SystemResult::fromErrno(EISDIR);
-    if (!S_ISLNK(st.st_mode) && ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0 &&
-        (errno == EACCES || errno == EPERM))
-        return SystemResult::fromErrno(errno);
-    if (::unlink(name.constData()) != 0)
-        return SystemResult::fromErrno(errno);
-    return {};
-}
-
 namespace {
 
-// Empties the folder `name` in `parent`, which lstat gave `st`. Every entry
-// is named relative to an open folder, so a folder replaced by a link
-// meanwhile is never followed.
-void removeContents(int parent, const char *name, const struct stat &st)
+// Empties the subfolder `name` of `parent`. Every entry is named relative to
+// an open folder, so a folder replaced by a link meanwhile is never followed.
+void removeContents(const Folder &parent, const NativeName &name)
 {
-    if ((st.st_mode & 0700) != 0700)
-        ::fchmodat(parent, name, (st.st_mode & 07777) | 0700, 0);
-    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    parent.openToOwner(name);
+    const Folder folder = parent.openChild(name, false);
+    if (!folder.valid())
         return;
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return;
-    }
     // The whole listing first: removing entries while reading the folder may
-    // make readdir skip some.
-    QByteArrayList entries;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray entryName(entry->d_name);
-        if (entryName != ".." && entryName != ".")
-            entries.append(entryName);
-    }
-    for (const QByteArray &entry : std::as_const(entries)) {
-        struct stat child;
-        if (::fstatat(fd, entry.constData(), &child, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(child.st_mode)) {
-            removeContents(fd, entry.constData(), child);
-            ::unlinkat(fd, entry.constData(), AT_REMOVEDIR);
+    // make the system skip some.
+    const QList<FolderEntry> entries = folder.list();
+    for (const FolderEntry &entry : entries) {
+        if (entry.kind == EntryKind::Folder) {
+            removeContents(folder, entry.name);
+            folder.removeEmptyFolder(entry.name);
         } else {
-            ::unlinkat(fd, entry.constData(), 0);
+            folder.removeFile(entry.name);
         }
     }
-    ::closedir(dir);
 }
 
 } // namespace
 
 bool removeTree(const QString &path)
 {
-    const QByteArray name = encodePath(path);
-    struct stat st;
-    if (name.isEmpty())
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(pathSeparator()))
+        trimmed.chop(1);
+    if (trimmed.isEmpty() || isRootPath(trimmed))
         return false;
-    if (::lstat(name.constData(), &st) != 0)
-        return errno == ENOENT;
-    if (!S_ISDIR(st.st_mode))
-        return ::unlink(name.constData()) == 0;
-    removeContents(AT_FDCWD, name.constData(), st);
-    return ::rmdir(name.constData()) == 0;
+    SystemResult error;
+    const Folder parent = Folder::open(parentFolder(trimmed), &error);
+    if (!parent.valid())
+        return error.kind == ErrorKind::NotFound;
+    const NativeName name = NativeName::fromText(fileName(trimmed));
+    const EntryKind kind = parent.kindOf(name, false, &error);
+    if (!error.ok())
+        return error.kind == ErrorKind::NotFound;
+    if (kind != EntryKind::Folder)
+        return parent.removeFile(name).ok();
+    removeContents(parent, name);
+    return parent.removeEmptyFolder(name).ok();
 }
 
 } // namespace platform

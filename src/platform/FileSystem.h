@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SystemResult.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -10,9 +12,10 @@ namespace platform {
 bool fileExists(const QString &path);      // an existing entry that is not a folder
 bool directoryExists(const QString &path); // an existing folder
 
-// Creates `path` with every missing parent. Returns false when the folder
-// does not exist afterwards.
-bool forceDirectories(const QString &path);
+// Creates the folder `path` with every missing parent; a folder already
+// there is success. Fails with Exists when a file holds the name, NotFolder
+// when a file stands where a parent should be, NotFound for an empty path.
+SystemResult forceDirectories(const QString &path);
 
 // The native path separator and the root test ("ends with the separator").
 QChar pathSeparator();
@@ -25,15 +28,12 @@ QString parentFolder(const QString &path);
 // `name` inside `folder`, with one separator between them.
 QString joinPath(const QString &folder, const QString &name);
 
-// The bytes handed to the system for a path.
-QByteArray encodePath(const QString &path);
-
-} // namespace platform
-
-namespace platform {
-
 // The last-write time of a file or folder (links followed), in local time;
 // an invalid QDateTime when it cannot be read.
 QDateTime lastWriteTime(const QString &path);
+
+// The size in bytes of the file at `path` (links followed); -1 when there is
+// none or it is a folder.
+qint64 fileSize(const QString &path);
 
 } // namespace platform

@@ -75,6 +75,8 @@ public:
     static Folder open(const QString &path, SystemResult *error = nullptr);
     // Opens the subfolder `name`; a link at `name` is followed only with `followLink`.
     Folder openChild(const NativeName &name, bool followLink, SystemResult *error = nullptr) const;
+    // Opens the folder that holds this one now, wherever it was moved.
+    Folder openParent(SystemResult *error = nullptr) const;
     // Creates the subfolder `name`, open to its owner only until
     // takePermissionsOf gives it its final mode, and opens it. Fails with
     // Exists when an entry of that name is there.
@@ -90,6 +92,10 @@ public:
     // The kind and stamp of the entry `name` (a link itself unless `followLink`).
     EntryKind kindOf(const NativeName &name, bool followLink, SystemResult *error = nullptr) const;
     FileStamp stampOf(const NativeName &name, bool followLink) const;
+    // The size of the regular file `name` (a link is not followed); -1 when
+    // `name` is no regular file or cannot be read. Where the file system
+    // would ask a server for it, the size it last knew is good enough.
+    qint64 fileSizeOf(const NativeName &name) const;
 
     // Gives this folder the permission bits of `source`, less the group and
     // other write bits that the process's creation mask takes away.
@@ -99,6 +105,9 @@ public:
     SystemResult removeFile(const NativeName &name) const;
     // Removes the subfolder `name` when it is empty.
     SystemResult removeEmptyFolder(const NativeName &name) const;
+    // Lets the owner list, enter and change the subfolder `name` (a link is
+    // not followed), so that its content can be removed.
+    SystemResult openToOwner(const NativeName &name) const;
 
     // The system's handle, for the platform layer's own use.
     qintptr handle() const { return m_handle; }

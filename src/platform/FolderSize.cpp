@@ -1,13 +1,8 @@
 #include "platform/FolderSize.h"
 
 #include "platform/FileSystem.h"
+#include "platform/Folder.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <string>
 #include <vector>
 
 namespace platform {
@@ -17,37 +12,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Folders held open at once. A deeper tree closes its upper folders and comes
-// back to them through "..", so depth never runs the process out of descriptors.
+// back to them through their parent link, so depth never runs the process
+// out of descriptors.
 constexpr std::size_t MaxOpenFolders = 64;
 
 // The keep-alive interval is checked once per this many entries: reading the
 // clock is a system call on some machines, and a few entries take microseconds.
 constexpr int EntriesPerClockCheck = 16;
 
-// O_NOFOLLOW: an entry swapped for a link after it was listed is not followed.
-constexpr int SubfolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
 // A folder of the walk. It is read in full before any of its subfolders is
-// entered, so the walk needs its descriptor only to open those subfolders.
-struct Folder {
-    explicit Folder(int fd) : fd(fd) {}
+// entered, so the walk needs it open only to open those subfolders.
+struct Level {
+    explicit Level(Folder opened) : folder(std::move(opened)) {}
 
-    int fd;             // -1 while closed to save descriptors
-    DIR *dir = nullptr; // owns fd while set
-    dev_t device = 0;   // identity, checked when the folder is reopened
-    ino_t inode = 0;
-    std::vector<std::string> subfolders;
-    std::size_t next = 0;
-
-    void close()
-    {
-        if (dir)
-            ::closedir(dir);
-        else if (fd >= 0)
-            ::close(fd);
-        dir = nullptr;
-        fd = -1;
-    }
+    Folder folder; // closed while parked to save descriptors
+    FileId id;     // checked when a parked folder is opened again
+    QList<NativeName> subfolders;
+    qsizetype next = 0;
 };
 
 class Walk {
@@ -56,71 +37,51 @@ public:
         : m_keepAlive(keepAlive), m_interval(interval), m_nextCall(Clock::now() + interval)
     {
     }
-    ~Walk()
-    {
-        for (Folder &folder : m_stack)
-            folder.close();
-    }
-    Walk(const Walk &) = delete;
-    Walk &operator=(const Walk &) = delete;
 
-    // Walks the folder open at `rootFd`, taking over the descriptor.
-    FolderSize run(int rootFd)
+    FolderSize run(Folder root)
     {
-        m_stack.emplace_back(rootFd);
+        m_stack.emplace_back(std::move(root));
         if (!read(m_stack.back()))
             return m_result;
         while (!m_stack.empty()) {
-            Folder &top = m_stack.back();
+            Level &top = m_stack.back();
             if (top.next < top.subfolders.size()) {
-                const int fd = ::openat(top.fd, top.subfolders[top.next++].c_str(), SubfolderFlags);
-                if (fd < 0)
+                // Not following a link: an entry swapped for one after it was
+                // listed leads nowhere else.
+                Folder child = top.folder.openChild(top.subfolders.at(top.next++), false);
+                if (!child.valid())
                     continue; // unreadable: left out
                 if (m_stack.size() >= MaxOpenFolders)
                     park(m_stack[m_stack.size() - MaxOpenFolders]);
-                m_stack.emplace_back(fd);
+                m_stack.emplace_back(std::move(child));
                 if (!read(m_stack.back()))
                     return m_result;
                 continue;
             }
-            Folder done = std::move(top);
+            const Level done = std::move(top);
             m_stack.pop_back();
-            const bool resumed =
-                m_stack.empty() || m_stack.back().fd >= 0 || reopen(m_stack.back(), done.fd);
-            done.close();
-            if (!resumed)
+            if (!m_stack.empty() && !m_stack.back().folder.valid() &&
+                !reopen(m_stack.back(), done.folder))
                 return m_result; // the tree moved under us: keep what was summed
         }
         return m_result;
     }
 
 private:
-    // Lists `folder`, sums its files and notes its subfolders. False ends the walk.
-    bool read(Folder &folder)
+    // Lists `level`, sums its files and notes its subfolders. False ends the walk.
+    bool read(Level &level)
     {
-        folder.dir = ::fdopendir(folder.fd);
-        if (!folder.dir)
-            return true;
-        while (const dirent *entry = ::readdir(folder.dir)) {
-            const char *name = entry->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
-            if (entry->d_type == DT_DIR) {
-                folder.subfolders.emplace_back(name);
-            } else if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) {
-                // DONT_SYNC: on network file systems a cached size is good enough here.
-                struct statx st;
-                if (::statx(folder.fd, name,
-                            AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
-                            STATX_TYPE | STATX_SIZE, &st) == 0) {
-                    if (S_ISREG(st.stx_mode)) {
-                        m_result.bytes += qint64(st.stx_size);
-                        if (m_result.bytes >= FolderSizeCap) {
-                            m_result.capped = true;
-                            return false;
-                        }
-                    } else if (entry->d_type == DT_UNKNOWN && S_ISDIR(st.stx_mode)) {
-                        folder.subfolders.emplace_back(name);
+        const QList<FolderEntry> entries = level.folder.list();
+        for (const FolderEntry &entry : entries) {
+            if (entry.kind == EntryKind::Folder) {
+                level.subfolders.append(entry.name);
+            } else if (entry.kind == EntryKind::File) {
+                const qint64 size = level.folder.fileSizeOf(entry.name);
+                if (size > 0) {
+                    m_result.bytes += size;
+                    if (m_result.bytes >= FolderSizeCap) {
+                        m_result.capped = true;
+                        return false;
                     }
                 }
             }
@@ -152,27 +113,20 @@ private:
     }
 
     // Closes an upper folder, remembering which it was.
-    static void park(Folder &folder)
+    static void park(Level &level)
     {
-        struct stat st;
-        if (::fstat(folder.fd, &st) == 0) {
-            folder.device = st.st_dev;
-            folder.inode = st.st_ino;
-        }
-        folder.close();
+        if (!level.folder.valid())
+            return; // parked already
+        level.id = level.folder.id();
+        level.folder = Folder();
     }
 
-    static bool reopen(Folder &folder, int childFd)
+    static bool reopen(Level &level, const Folder &child)
     {
-        const int fd = ::openat(childFd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
+        Folder parent = child.openParent();
+        if (!(parent.id() == level.id))
             return false;
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || st.st_dev != folder.device || st.st_ino != folder.inode) {
-            ::close(fd);
-            return false;
-        }
-        folder.fd = fd;
+        level.folder = std::move(parent);
         return true;
     }
 
@@ -180,7 +134,7 @@ private:
     const std::chrono::milliseconds m_interval;
     Clock::time_point m_nextCall;
     int m_uncheckedEntries = 0;
-    std::vector<Folder> m_stack;
+    std::vector<Level> m_stack;
     FolderSize m_result;
 };
 
@@ -191,18 +145,16 @@ FolderSize folderSize(const QString &path, const KeepAlive &keepAlive,
 {
     if (path.isEmpty())
         return {};
-    const QByteArray native = encodePath(path);
     // Links are followed here, as the existence tests do: the row's own path
     // decides between file and folder.
-    struct stat st;
-    if (::stat(native.constData(), &st) != 0)
-        return {};
-    if (!S_ISDIR(st.st_mode))
-        return {qint64(st.st_size), false, false};
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    return Walk(keepAlive, interval).run(fd);
+    SystemResult error;
+    Folder folder = Folder::open(path, &error);
+    if (!folder.valid()) {
+        if (error.kind != ErrorKind::NotFolder)
+            return {};
+        return {qMax<qint64>(fileSize(path), 0), false, false};
+    }
+    return Walk(keepAlive, interval).run(std::move(folder));
 }
 
 } // namespace platform

@@ -125,6 +125,14 @@ Folder Folder::openChild(const NativeName &name, bool followLink, SystemResult *
     return Folder(fd);
 }
 
+Folder Folder::openParent(SystemResult *error) const
+{
+    const int fd = ::openat(int(m_handle), "..", FolderFlags);
+    if (fd < 0)
+        setError(error, errno);
+    return Folder(fd);
+}
+
 Folder Folder::createChild(const NativeName &name, SystemResult *error) const
 {
     if (::mkdirat(int(m_handle), name.native().constData(), 0700) != 0) {
@@ -201,6 +209,17 @@ FileStamp Folder::stampOf(const NativeName &name, bool followLink) const
             quint64(st.st_nlink)};
 }
 
+qint64 Folder::fileSizeOf(const NativeName &name) const
+{
+    struct statx st;
+    if (::statx(int(m_handle), name.native().constData(),
+                AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_SIZE,
+                &st) != 0 ||
+        !S_ISREG(st.stx_mode))
+        return -1;
+    return qint64(st.stx_size);
+}
+
 SystemResult Folder::takePermissionsOf(const Folder &source) const
 {
     struct stat st;
@@ -228,6 +247,19 @@ FileId fileIdOf(const QString &path)
 SystemResult Folder::removeEmptyFolder(const NativeName &name) const
 {
     if (::unlinkat(int(m_handle), name.native().constData(), AT_REMOVEDIR) != 0)
+        return SystemResult::fromErrno(errno);
+    return {};
+}
+
+SystemResult Folder::openToOwner(const NativeName &name) const
+{
+    struct stat st;
+    if (::fstatat(int(m_handle), name.native().constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return SystemResult::fromErrno(errno);
+    if (!S_ISDIR(st.st_mode))
+        return SystemResult::fromErrno(ENOTDIR);
+    if ((st.st_mode & 0700) != 0700 &&
+        ::fchmodat(int(m_handle), name.native().constData(), (st.st_mode & 07777) | 0700, 0) != 0)
         return SystemResult::fromErrno(errno);
     return {};
 }

@@ -1,7 +1,5 @@
 #include "platform/PlatformError.h"
 
-#include <cstring>
-
 namespace platform {
 
 PlatformError::PlatformError(const QString &message)
@@ -13,14 +11,6 @@ PlatformError PlatformError::fromErrno(int error, const QString &context)
 {
     const QString text = systemErrorText(error);
     return PlatformError(context.isEmpty() ? text : context + QStringLiteral(": ") + text);
-}
-
-QString systemErrorText(int error)
-{
-    char buffer[256];
-    // GNU strerror_r returns the text, which may or may not live in buffer.
-    const char *text = strerror_r(error, buffer, sizeof buffer);
-    return QString::fromLocal8Bit(text);
 }
 
 } // namespace platform

@@ -10,7 +10,7 @@ namespace platform {
 class PlatformError : public std::runtime_error {
 public:
     explicit PlatformError(const QString &message);
-    // The system's text for errno value `error`, after `context` (often a path).
+    // The system's text for its code `error`, after `context` (often a path).
     static PlatformError fromErrno(int error, const QString &context = {});
 
     QString message() const { return m_message; }
@@ -19,7 +19,7 @@ private:
     QString m_message;
 };
 
-// The system's text for an errno value.
+// The system's text for one of its error codes.
 QString systemErrorText(int error);
 
 } // namespace platform

@@ -2,6 +2,8 @@
 // Helpers shared by the POSIX side of the platform layer; never included
 // outside src/platform.
 
+#include <QFile>
+#include <QString>
 #include <QtGlobal>
 
 #include <cerrno>
@@ -10,6 +12,12 @@
 #include <unistd.h>
 
 namespace platform::posix {
+
+// The bytes handed to the system for a path.
+inline QByteArray nativePath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
 
 // An owned file descriptor.
 class Fd {

@@ -22,7 +22,7 @@ enum class ErrorKind {
 // The result of a platform call that the caller reports rather than throws:
 // success, or the system's code with its kind and the system's text for it.
 struct SystemResult {
-    int error = 0;     // the system's code (errno here); 0 on success
+    int error = 0;     // the system's code; 0 on success
     QString errorText; // systemErrorText(error); empty on success
     ErrorKind kind = ErrorKind::None;
 
@@ -30,6 +30,7 @@ struct SystemResult {
     static SystemResult fromErrno(int error);
 };
 
+// The kind of the system's code `error`.
 ErrorKind errorKind(int error);
 
 } // namespace platform

@@ -1,5 +1,4 @@
 #include "platform/FileCopy.h"
-#include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
 #include "support/TestDir.h"
 
@@ -37,7 +36,7 @@ QByteArray contentOf(const QString &path)
 std::optional<struct stat> lstatOf(const QString &path)
 {
     struct stat st;
-    if (::lstat(platform::encodePath(path).constData(), &st) != 0)
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
     return st;
 }
@@ -45,7 +44,7 @@ std::optional<struct stat> lstatOf(const QString &path)
 void setModified(const QString &path, time_t seconds, long nanoseconds)
 {
     const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
-    ::utimensat(AT_FDCWD, platform::encodePath(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 // Entries of `folder`, hidden ones included: shows leftover temporary files.
@@ -81,7 +80,7 @@ public:
     {
         const QString folder = dir.folder(name);
         const QByteArray options = QByteArrayLiteral("size=") + size;
-        if (::mount("tmpfs", platform::encodePath(folder).constData(), "tmpfs", 0,
+        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
                     options.constData()) == 0) {
             m_mounted = folder;
             m_path = folder;
@@ -89,15 +88,14 @@ public:
             m_shm = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/tst_filecopy-XXXXXX"));
             struct stat a, b;
             if (m_shm->isValid() && ::stat("/dev/shm", &a) == 0 &&
-                ::stat(platform::encodePath(dir.path()).constData(), &b) == 0 &&
-                a.st_dev != b.st_dev)
+                ::stat(QFile::encodeName(dir.path()).constData(), &b) == 0 && a.st_dev != b.st_dev)
                 m_path = m_shm->path();
         }
     }
     ~OtherFileSystem()
     {
         if (!m_mounted.isEmpty())
-            ::umount2(platform::encodePath(m_mounted).constData(), MNT_DETACH);
+            ::umount2(QFile::encodeName(m_mounted).constData(), MNT_DETACH);
     }
     QString path() const { return m_path; } // empty when none could be had
 
@@ -131,7 +129,8 @@ private Q_SLOTS:
     void diskFullLeavesNoPartialFile();
     void followsLinkedSource();
     void copiesLinkAsLink();
-    void flushesFileSystem();
+    void durableWrite_data();
+    void durableWrite();
 };
 
 void TestFileCopy::keepsDataTimeAndMode_data()
@@ -159,7 +158,7 @@ void TestFileCopy::keepsDataTimeAndMode()
     const QByteArray data = randomData(size);
     const QString source = dir.file(QStringLiteral("src/") + name, data);
     setModified(source, 1'500'000'000, 123'456'789);
-    ::chmod(platform::encodePath(source).constData(), mode_t(mode));
+    ::chmod(QFile::encodeName(source).constData(), mode_t(mode));
     const QString target = dir.folder(QStringLiteral("dst")) + QLatin1Char('/') + name;
 
     ProgressLog log;
@@ -229,9 +228,9 @@ void TestFileCopy::overwritesExistingFile()
     TestDir dir;
     const QString source = dir.file(QStringLiteral("src/メモ.txt"), "new content");
     setModified(source, 1'600'000'000, 5);
-    ::chmod(platform::encodePath(source).constData(), 0640);
+    ::chmod(QFile::encodeName(source).constData(), 0640);
     const QString target = dir.file(QStringLiteral("dst/メモ.txt"), "old");
-    ::chmod(platform::encodePath(target).constData(), 0600);
+    ::chmod(QFile::encodeName(target).constData(), 0600);
 
     // No progress callback: the second attempt after the overwrite question.
     const auto outcome = platform::copyFile(source, target, false);
@@ -358,7 +357,7 @@ void TestFileCopy::reportsFailures()
     dir.file(QStringLiteral("src/a.txt"), "a");
     dir.folder(QStringLiteral("src/sub"));
     dir.folder(QStringLiteral("dst/sub"));
-    QCOMPARE(::mkfifo(platform::encodePath(dir(QStringLiteral("src/fifo"))).constData(), 0600), 0);
+    QCOMPARE(::mkfifo(QFile::encodeName(dir(QStringLiteral("src/fifo"))).constData(), 0600), 0);
 
     ProgressLog log;
     // Overwrite allowed, so that only the failure itself can refuse.
@@ -389,13 +388,13 @@ void TestFileCopy::reportsPermissionDenied()
     const QString target = dir(QStringLiteral("dst/a.txt"));
     if (readOnlyTarget) {
         dir.file(QStringLiteral("dst/a.txt"), "old");
-        ::chmod(platform::encodePath(target).constData(), 0444);
+        ::chmod(QFile::encodeName(target).constData(), 0444);
     } else {
-        ::chmod(platform::encodePath(folder).constData(), 0555);
+        ::chmod(QFile::encodeName(folder).constData(), 0555);
     }
 
     const auto outcome = platform::copyFile(source, target, false);
-    ::chmod(platform::encodePath(folder).constData(), 0755);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
 
     QCOMPARE(outcome.status, CopyStatus::Failed);
     QCOMPARE(outcome.error, EACCES);
@@ -481,13 +480,39 @@ void TestFileCopy::copiesLinkAsLink()
              (QStringList{QStringLiteral("file"), QStringLiteral("リンク")}));
 }
 
-void TestFileCopy::flushesFileSystem()
+void TestFileCopy::durableWrite_data()
 {
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("failed"); // empty: every folder written out
+    QTest::newRow("existing folders")
+        << QStringList{QStringLiteral("一"), QStringLiteral("二")} << QString();
+    QTest::newRow("a missing folder ends it")
+        << QStringList{QStringLiteral("一"), QStringLiteral("無い"), QStringLiteral("二")}
+        << QStringLiteral("無い");
+}
+
+void TestFileCopy::durableWrite()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, failed);
     TestDir dir;
-    QVERIFY(platform::flushFileSystem(dir.path()).ok());
-    const auto missing = platform::flushFileSystem(dir(QStringLiteral("無い")));
-    QCOMPARE(missing.error, ENOENT);
-    QCOMPARE(missing.errorText, platform::systemErrorText(ENOENT));
+    dir.file(QStringLiteral("一/コピー.txt"), "x");
+    dir.folder(QStringLiteral("二"));
+    for (QString &folder : folders)
+        folder = dir(folder);
+
+    platform::DurableWrite write(folders);
+    QVERIFY(write.wait(60'000));
+
+    const platform::SystemResult result = write.result();
+    if (failed.isEmpty()) {
+        QVERIFY(result.ok());
+        QCOMPARE(write.failedFolder(), QString());
+    } else {
+        QCOMPARE(result.kind, platform::ErrorKind::NotFound);
+        QCOMPARE(result.errorText, platform::systemErrorText(result.error));
+        QCOMPARE(write.failedFolder(), dir(failed));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileCopy)

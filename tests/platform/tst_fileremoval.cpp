@@ -1,12 +1,10 @@
 #include "platform/FileRemoval.h"
-#include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
 #include "support/TestDir.h"
 
 #include <QFile>
 #include <QTest>
 
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,12 +13,12 @@ namespace {
 bool entryExists(const QString &path)
 {
     struct stat st;
-    return ::lstat(platform::encodePath(path).constData(), &st) == 0;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 void setMode(const QString &path, mode_t mode)
 {
-    ::chmod(platform::encodePath(path).constData(), mode);
+    ::chmod(QFile::encodeName(path).constData(), mode);
 }
 
 } // namespace
@@ -38,19 +36,20 @@ private Q_SLOTS:
 
 void TestFileRemoval::deleteFile_data()
 {
+    using platform::ErrorKind;
     QTest::addColumn<QString>("entry");
-    QTest::addColumn<int>("error");
+    QTest::addColumn<ErrorKind>("kind");
     QTest::addColumn<bool>("gone");
-    QTest::newRow("file") << QStringLiteral("書類.txt") << 0 << true;
-    QTest::newRow("link to a file") << QStringLiteral("link") << 0 << true;
-    QTest::newRow("missing") << QStringLiteral("無い.txt") << ENOENT << true;
-    QTest::newRow("folder") << QStringLiteral("フォルダ") << EISDIR << false;
+    QTest::newRow("file") << QStringLiteral("書類.txt") << ErrorKind::None << true;
+    QTest::newRow("link to a file") << QStringLiteral("link") << ErrorKind::None << true;
+    QTest::newRow("missing") << QStringLiteral("無い.txt") << ErrorKind::NotFound << true;
+    QTest::newRow("folder") << QStringLiteral("フォルダ") << ErrorKind::IsFolder << false;
 }
 
 void TestFileRemoval::deleteFile()
 {
     QFETCH(QString, entry);
-    QFETCH(int, error);
+    QFETCH(platform::ErrorKind, kind);
     QFETCH(bool, gone);
     TestDir dir;
     dir.file(QStringLiteral("書類.txt"), "x");
@@ -60,8 +59,9 @@ void TestFileRemoval::deleteFile()
 
     const auto result = platform::deleteFile(dir(entry));
 
-    QCOMPARE(result.error, error);
-    QCOMPARE(result.errorText, error ? platform::systemErrorText(error) : QString());
+    QCOMPARE(result.kind, kind);
+    QCOMPARE(result.ok(), kind == platform::ErrorKind::None);
+    QCOMPARE(result.errorText, result.ok() ? QString() : platform::systemErrorText(result.error));
     QCOMPARE(entryExists(dir(entry)), !gone);
     QVERIFY(entryExists(pointed)); // a link goes, never what it points to
 }
@@ -76,8 +76,8 @@ void TestFileRemoval::deleteFileRefusesReadOnlyFile()
 
     const auto result = platform::deleteFile(file);
 
-    QCOMPARE(result.error, EACCES);
-    QCOMPARE(result.errorText, platform::systemErrorText(EACCES));
+    QCOMPARE(result.kind, platform::ErrorKind::AccessDenied);
+    QCOMPARE(result.errorText, platform::systemErrorText(result.error));
     QVERIFY(entryExists(file));
 }
 

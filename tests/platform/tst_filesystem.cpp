@@ -9,8 +9,8 @@ class TestFileSystem : public QObject {
 private Q_SLOTS:
     void existence_data();
     void existence();
+    void forceDirectories_data();
     void forceDirectories();
-    void forceDirectoriesBlockedByFile();
     void rootPaths();
 };
 
@@ -44,22 +44,34 @@ void TestFileSystem::existence()
     QCOMPARE(platform::directoryExists(path), isFolder);
 }
 
-void TestFileSystem::forceDirectories()
+void TestFileSystem::forceDirectories_data()
 {
-    TestDir dir;
-    const QString deep = dir(QStringLiteral("a/データ/c"));
-    QVERIFY(platform::forceDirectories(deep));
-    QVERIFY(platform::directoryExists(deep));
-    QVERIFY(platform::forceDirectories(deep)); // already there
-    QVERIFY(platform::forceDirectories(dir(QStringLiteral("a/b/"))));
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<platform::ErrorKind>("kind");
+    using platform::ErrorKind;
+    QTest::newRow("new folder with parents") << "a/データ/c" << ErrorKind::None;
+    QTest::newRow("folder already there") << "既存/中" << ErrorKind::None;
+    QTest::newRow("trailing separator") << "a/b/" << ErrorKind::None;
+    QTest::newRow("file on the way") << "plain/sub" << ErrorKind::NotFolder;
+    QTest::newRow("file of that name") << "plain" << ErrorKind::Exists;
+    QTest::newRow("empty path") << "" << ErrorKind::NotFound;
 }
 
-void TestFileSystem::forceDirectoriesBlockedByFile()
+void TestFileSystem::forceDirectories()
 {
+    QFETCH(QString, entry);
+    QFETCH(platform::ErrorKind, kind);
     TestDir dir;
     dir.file(QStringLiteral("plain"), "x");
-    QVERIFY(!platform::forceDirectories(dir(QStringLiteral("plain/sub"))));
-    QVERIFY(!platform::forceDirectories(QString()));
+    dir.folder(QStringLiteral("既存/中"));
+    const QString path = entry.isEmpty() ? QString() : dir(entry);
+
+    const platform::SystemResult result = platform::forceDirectories(path);
+
+    QCOMPARE(result.kind, kind);
+    QCOMPARE(result.ok(), kind == platform::ErrorKind::None);
+    QCOMPARE(result.errorText.isEmpty(), result.ok());
+    QCOMPARE(platform::directoryExists(path), result.ok());
 }
 
 void TestFileSystem::rootPaths()

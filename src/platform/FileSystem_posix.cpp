@@ -1,0 +1,78 @@
+#include "platform/FileSystem.h"
+
+#include "platform/PosixSupport.h"
+
+namespace platform {
+
+using posix::nativePath;
+
+namespace {
+
+bool statFollow(const QString &path, struct stat &st)
+{
+    return !path.isEmpty() && ::stat(nativePath(path).constData(), &st) == 0;
+}
+
+} // namespace
+
+QChar pathSeparator()
+{
+    return QLatin1Char('/');
+}
+
+bool fileExists(const QString &path)
+{
+    struct stat st;
+    return statFollow(path, st) && !S_ISDIR(st.st_mode);
+}
+
+bool directoryExists(const QString &path)
+{
+    struct stat st;
+    return statFollow(path, st) && S_ISDIR(st.st_mode);
+}
+
+SystemResult forceDirectories(const QString &path)
+{
+    if (path.isEmpty())
+        return SystemResult::fromErrno(ENOENT);
+    struct stat st;
+    if (::stat(nativePath(path).constData(), &st) == 0)
+        return SystemResult::fromErrno(S_ISDIR(st.st_mode) ? 0 : EEXIST);
+    if (errno != ENOENT)
+        return SystemResult::fromErrno(errno);
+    // The parents first, then this folder.
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(pathSeparator()))
+        trimmed.chop(1);
+    const qsizetype cut = trimmed.lastIndexOf(pathSeparator());
+    if (cut > 0) {
+        const SystemResult parent = forceDirectories(trimmed.left(cut));
+        if (!parent.ok())
+            return parent;
+    }
+    if (::mkdir(nativePath(trimmed).constData(), 0777) == 0)
+        return {};
+    const int error = errno;
+    // Made meanwhile by someone else: success if it is a folder.
+    if (error == EEXIST && statFollow(trimmed, st))
+        return SystemResult::fromErrno(S_ISDIR(st.st_mode) ? 0 : EEXIST);
+    return SystemResult::fromErrno(error);
+}
+
+QDateTime lastWriteTime(const QString &path)
+{
+    struct stat st;
+    if (!statFollow(path, st))
+        return {};
+    const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+}
+
+qint64 fileSize(const QString &path)
+{
+    struct stat st;
+    return statFollow(path, st) && !S_ISDIR(st.st_mode) ? qint64(st.st_size) : -1;
+}
+
+} // namespace platform
