@@ -79,7 +79,9 @@ CopyOutcome copyEntry(const Folder &from, const NativeName &name, EntryKind kind
 // folder, link) refuses the copy before any data moves, including one that
 // appears while the data is copied. Without it, an existing file is
 // replaced, except one the user may not write (refused with AccessDenied, as
-// the system refuses a read-only file) or a folder (IsFolder). Only regular
+// the system refuses a read-only file) or a folder (IsFolder); where the file
+// system has unnamed files, such a refusal comes once the data is copied,
+// which saves a look-up per file in the common case of a new target. Only regular
 // files are copied; other kinds of source fail with Unsupported, a folder
 // with IsFolder.
 //

@@ -457,18 +457,6 @@ bool copyUnnamed(int in, const struct stat &st, const Folder &to, const NativeNa
         return true;
     }
     const int folder = int(to.handle());
-    {
-        // Refused before any data moves: the source itself, a folder, a
-        // file the user may not write.
-        TargetPlace early;
-        early.folder = folder;
-        early.name = target.native();
-        const int error = checkTarget(early, TargetRule::Replace, st);
-        if (error == ESTALE || (rule == TargetRule::Replace && error != 0)) {
-            outcome = refusal(error);
-            return true;
-        }
-    }
     Fd out(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, creationMode(st)));
     if (!out.valid()) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)

@@ -366,8 +366,11 @@ void TestFileCopy::reportsFailures()
     QCOMPARE(outcome.status, CopyStatus::Failed);
     QCOMPARE(outcome.error, error);
     QCOMPARE(outcome.errorText, platform::systemErrorText(error));
-    QVERIFY(log.calls.isEmpty());
+    // A folder in the target's place may refuse only once the data is copied.
+    if (error != EISDIR || source == QLatin1String("src/sub"))
+        QVERIFY(log.calls.isEmpty());
     QCOMPARE(entriesOf(dir(QStringLiteral("dst"))), QStringList{QStringLiteral("sub")});
+    QVERIFY(entriesOf(dir(QStringLiteral("dst/sub"))).isEmpty());
 }
 
 void TestFileCopy::reportsPermissionDenied_data()
