@@ -36,7 +36,9 @@ public:
     // Processes pending events now.
     void pumpNow();
     // Whether pump() would process events now.
-    bool due() const { return m_since.elapsed() >= m_interval; }
+    bool due() const { return due(m_interval); }
+    // Whether `intervalMs` has passed since the last turn.
+    bool due(int intervalMs) const { return m_since.elapsed() >= intervalMs; }
 
     // The least time between two turns of pump(); 0 makes every pump() a turn.
     void setInterval(int intervalMs) { m_interval = intervalMs; }

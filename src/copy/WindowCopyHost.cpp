@@ -59,10 +59,19 @@ void WindowCopyHost::show()
         m_view.setPosition(m_position);
 }
 
+namespace {
+
+// A copy run's progress is drawn 25 times a second: enough for the eye and
+// for Cancel, and every turn of events costs as much as copying a few small
+// files.
+constexpr int CopyTurnMs = 40;
+
+} // namespace
+
 bool WindowCopyHost::keepGoing(bool now)
 {
     EventPump &events = m_mainForm.events();
-    if (now || events.due()) {
+    if (now || events.due(CopyTurnMs)) {
         show();
         events.pumpNow();
     }
