@@ -10,6 +10,7 @@
 #include "platform/FileRemoval.h"
 #include "platform/FileSystem.h"
 
+#include <QDir>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -148,13 +149,13 @@ void compare(const char *title, const QString &work, const QString &source, int 
             });
             oursCopy.push_back(t.copy);
             oursFlushed.push_back(t.flushed);
-            platform::removeTree(oursTarget);
+            QDir(oursTarget).removeRecursively();
         };
         const auto runCp = [&] {
             const Timing t = timeOnce(work, [&] { return copyWithCp(source, cpTarget); });
             cpCopy.push_back(t.copy);
             cpFlushed.push_back(t.flushed);
-            platform::removeTree(cpTarget);
+            QDir(cpTarget).removeRecursively();
         };
         if (round % 2 == 0) {
             runOurs();
@@ -198,7 +199,7 @@ int main(int argc, char **argv)
         return 1;
     }
     compare("(a) 2 files of 256 MiB", work.path(), big, rounds, false);
-    platform::removeTree(big);
+    QDir(big).removeRecursively();
 
     const QString tree = work.path() + QStringLiteral("/tree");
     if (!makeTree(tree)) {

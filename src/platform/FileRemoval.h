@@ -12,11 +12,4 @@ namespace platform {
 // delete a read-only file.
 SystemResult deleteFile(const QString &path);
 
-// Deletes the folder `path` with everything under it. Folders the user owns
-// are first made writable so that read-only content goes too; whatever still
-// cannot be removed stays, without a report. Symbolic links inside are
-// removed as links and never followed; a link at `path` itself is removed as
-// a link. Returns whether nothing is left at `path`.
-bool removeTree(const QString &path);
-
 } // namespace platform

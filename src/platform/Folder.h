@@ -105,9 +105,6 @@ public:
     SystemResult removeFile(const NativeName &name) const;
     // Removes the subfolder `name` when it is empty.
     SystemResult removeEmptyFolder(const NativeName &name) const;
-    // Lets the owner list, enter and change the subfolder `name` (a link is
-    // not followed), so that its content can be removed.
-    SystemResult openToOwner(const NativeName &name) const;
 
     // The system's handle, for the platform layer's own use.
     qintptr handle() const { return m_handle; }

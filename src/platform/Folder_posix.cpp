@@ -251,17 +251,4 @@ SystemResult Folder::removeEmptyFolder(const NativeName &name) const
     return {};
 }
 
-SystemResult Folder::openToOwner(const NativeName &name) const
-{
-    struct stat st;
-    if (::fstatat(int(m_handle), name.native().constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return SystemResult::fromErrno(errno);
-    if (!S_ISDIR(st.st_mode))
-        return SystemResult::fromErrno(ENOTDIR);
-    if ((st.st_mode & 0700) != 0700 &&
-        ::fchmodat(int(m_handle), name.native().constData(), (st.st_mode & 07777) | 0700, 0) != 0)
-        return SystemResult::fromErrno(errno);
-    return {};
-}
-
 } // namespace platform

@@ -30,8 +30,6 @@ private Q_SLOTS:
     void deleteFile_data();
     void deleteFile();
     void deleteFileRefusesReadOnlyFile();
-    void removeTreeTakesReadOnlyContentButFollowsNoLink();
-    void removeTreeOfLinkRemovesOnlyTheLink();
 };
 
 void TestFileRemoval::deleteFile_data()
@@ -79,40 +77,6 @@ void TestFileRemoval::deleteFileRefusesReadOnlyFile()
     QCOMPARE(result.kind, platform::ErrorKind::AccessDenied);
     QCOMPARE(result.errorText, platform::systemErrorText(result.error));
     QVERIFY(entryExists(file));
-}
-
-void TestFileRemoval::removeTreeTakesReadOnlyContentButFollowsNoLink()
-{
-    TestDir dir;
-    const QString outside = dir.file(QStringLiteral("外/大事.txt"), "keep");
-    dir.file(QStringLiteral("木/一.txt"), "1");
-    dir.file(QStringLiteral("木/.隠し"), "h");
-    dir.file(QStringLiteral("木/枝/葉/二.txt"), "2");
-    setMode(dir.file(QStringLiteral("木/固定.txt"), "r"), 0444);
-    dir.file(QStringLiteral("木/閉じた/三.txt"), "3");
-    dir.folder(QStringLiteral("木/空"));
-    dir.symlink(QStringLiteral("木/外へ"), dir(QStringLiteral("外")));
-    dir.symlink(QStringLiteral("木/枝/切れた"), dir(QStringLiteral("無い")));
-    setMode(dir(QStringLiteral("木/閉じた")), 0500);
-    setMode(dir(QStringLiteral("木/枝/葉")), 0);
-
-    QVERIFY(platform::removeTree(dir(QStringLiteral("木"))));
-
-    QVERIFY(!entryExists(dir(QStringLiteral("木"))));
-    QVERIFY(entryExists(outside));
-    QVERIFY(platform::removeTree(dir(QStringLiteral("木")))); // nothing left to remove
-}
-
-void TestFileRemoval::removeTreeOfLinkRemovesOnlyTheLink()
-{
-    TestDir dir;
-    const QString inside = dir.file(QStringLiteral("本物/中.txt"), "keep");
-    const QString link = dir.symlink(QStringLiteral("リンク"), dir(QStringLiteral("本物")));
-
-    QVERIFY(platform::removeTree(link));
-
-    QVERIFY(!entryExists(link));
-    QVERIFY(entryExists(inside));
 }
 
 QTEST_GUILESS_MAIN(TestFileRemoval)
