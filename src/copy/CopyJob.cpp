@@ -149,8 +149,11 @@ CopyResult CopyJob::run()
     // word) is no longer copied completely.
     for (const qsizetype row : std::as_const(m_replacedRows))
         result.IsNoCopyed[row] = true;
-    if (m_plan.move && !result.cancelled && result.errorText.isEmpty() &&
-        result.IsNoCopyed.contains(false) && !makeDurable()) {
+    bool anyCopied = false;
+    for (qsizetype i = 0; i < rows; ++i)
+        anyCopied = anyCopied || (m_plan.takesPart.value(i) && !result.IsNoCopyed.at(i));
+    if (m_plan.move && !result.cancelled && result.errorText.isEmpty() && anyCopied &&
+        !makeDurable()) {
         // Nothing may be deleted whose copy is not known to be on the disk.
         result.cancelled = m_host.cancelRequested();
         markFrom(0);
