@@ -112,15 +112,14 @@ CopyResult CopyJob::run()
                 if (refusedPair(source, destination)) {
                     result.IsNoCopyed[i] = true;
                 } else if (platform::fileExists(source)) {
-                    const Folder from = Folder::open(platform::parentFolder(source));
                     const QString sourceFolder = platform::parentFolder(source);
+                    const Folder from = Folder::open(sourceFolder);
                     const Folder to = openDestination(destination);
+                    // The target keeps the source's name (targetOf).
                     const NativeName name = NativeName::fromText(platform::fileName(source));
-                    const NativeName targetName =
-                        NativeName::fromText(platform::fileName(targetOf(source, destination)));
                     MovedFolder *record = m_plan.move ? &m_moved.rows[size_t(i)] : nullptr;
                     if (!copyOne({from, sourceFolder, name}, EntryKind::Unknown, true,
-                                 {to, destination, targetName}, record))
+                                 {to, destination, name}, record))
                         result.IsNoCopyed[i] = true;
                     m_host.stepDone();
                     m_host.keepGoing();

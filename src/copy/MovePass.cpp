@@ -1,6 +1,5 @@
 #include "copy/MovePass.h"
 
-#include "platform/FileRemoval.h"
 #include "platform/FileSystem.h"
 #include "platform/Folder.h"
 
@@ -65,7 +64,7 @@ MovePassResult deleteMovedSources(const CopyPlan &plan, const QList<bool> &IsNoC
         if (kind == EntryKind::Link) {
             // A registered link was copied as what it points to; deleting the
             // link itself loses nothing.
-            const platform::SystemResult deleted = platform::deleteFile(path);
+            const platform::SystemResult deleted = parent.deleteFile(name);
             if (!deleted.ok()) {
                 result.refusalText = deleted.errorText;
                 return result;
@@ -80,7 +79,7 @@ MovePassResult deleteMovedSources(const CopyPlan &plan, const QList<bool> &IsNoC
                                  record.destinations)) {
             result.kept[i] = true;
         } else {
-            const platform::SystemResult deleted = platform::deleteFile(path);
+            const platform::SystemResult deleted = parent.deleteFile(name);
             if (!deleted.ok()) {
                 result.refusalText = deleted.errorText;
                 return result;

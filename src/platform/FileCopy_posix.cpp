@@ -495,8 +495,10 @@ bool copyUnnamed(int in, const struct stat &st, const Folder &to, const NativeNa
                 }
             }
         }
-        if (error == 0 && (error = out.close()) != 0)
-            ::unlinkat(folder, place.name.constData(), 0); // the data may not be all there
+        // Write errors came with the data; a late one from close is reported,
+        // and the name, which may no longer be ours alone, is left as it is.
+        if (error == 0)
+            error = out.close();
         if (error != 0) {
             outcome = refusal(error);
             return true;

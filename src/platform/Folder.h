@@ -103,6 +103,10 @@ public:
 
     // Deletes the entry `name` that is not a folder (a link is deleted itself).
     SystemResult removeFile(const NativeName &name) const;
+    // The same as the user's deletion of a file: a folder fails with
+    // IsFolder, and a file the user may not write is refused with
+    // AccessDenied, as the system refuses to delete a read-only file.
+    SystemResult deleteFile(const NativeName &name) const;
     // Removes the subfolder `name` when it is empty.
     SystemResult removeEmptyFolder(const NativeName &name) const;
 

@@ -244,6 +244,21 @@ FileId fileIdOf(const QString &path)
     return {quint64(st.st_dev), quint64(st.st_ino), true};
 }
 
+SystemResult Folder::deleteFile(const NativeName &name) const
+{
+    const int folder = int(m_handle);
+    const char *entry = name.native().constData();
+    struct stat st;
+    if (::fstatat(folder, entry, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return SystemResult::fromErrno(errno);
+    if (S_ISDIR(st.st_mode))
+        return SystemResult::fromErrno(EISDIR);
+    if (!S_ISLNK(st.st_mode) && ::faccessat(folder, entry, W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM))
+        return SystemResult::fromErrno(errno);
+    return removeFile(name);
+}
+
 SystemResult Folder::removeEmptyFolder(const NativeName &name) const
 {
     if (::unlinkat(int(m_handle), name.native().constData(), AT_REMOVEDIR) != 0)
