@@ -1,0 +1,393 @@
+#include "platform/IniFile.h"
+
+#include "platform/PlatformError.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace platform {
+
+namespace {
+
+const QByteArray utf16Bom("\xFF\xFE", 2);
+
+QString fold(const QString &name)
+{
+    return name.trimmed().toCaseFolded();
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
+}
+
+QStringView trimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool isQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
+
+// A value as the file's readers take it: blanks around it removed, then one
+// pair of enclosing quotes.
+QString valueOf(QStringView text)
+{
+    QStringView value = trimBlanks(text);
+    if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return value.toString();
+}
+
+enum class LineKind { Other, Header, Entry };
+
+struct ParsedLine {
+    LineKind kind = LineKind::Other;
+    QString name;          // section or key
+    QStringView valueText; // of an entry, before valueOf()
+};
+
+ParsedLine parse(QStringView text)
+{
+    ParsedLine parsed;
+    const QStringView line = trimBlanks(text);
+    if (line.isEmpty() || line.front() == QLatin1Char(';') || line.front() == QLatin1Char('#'))
+        return parsed;
+    if (line.front() == QLatin1Char('[')) {
+        const qsizetype close = line.indexOf(QLatin1Char(']'));
+        parsed.kind = LineKind::Header;
+        parsed.name = trimBlanks(line.mid(1, close < 0 ? -1 : close - 1)).toString();
+        return parsed;
+    }
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals <= 0)
+        return parsed;
+    parsed.kind = LineKind::Entry;
+    parsed.name = trimBlanks(line.first(equals)).toString();
+    parsed.valueText = line.mid(equals + 1);
+    return parsed.name.isEmpty() ? ParsedLine{} : parsed;
+}
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+} // namespace
+
+IniFile::IniFile(const QString &path) : m_path(path)
+{
+}
+
+IniFile::~IniFile() = default;
+
+QString IniFile::entryText(const QString &key, const QString &value)
+{
+    const bool quote =
+        trimBlanks(value).size() != value.size() ||
+        (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front());
+    if (!quote)
+        return key + QLatin1Char('=') + value;
+    return key + QStringLiteral("=\"") + value + QLatin1Char('"');
+}
+
+bool IniFile::parseInteger(const QString &text, int *value)
+{
+    bool ok = false;
+    if (text.size() > 2 && text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        // Up to 32 bits, read as a signed number.
+        const QStringView digits = QStringView(text).mid(2);
+        if (digits.size() > 8 || digits.front() == QLatin1Char('+') ||
+            digits.front() == QLatin1Char('-'))
+            return false;
+        const uint bits = digits.toUInt(&ok, 16);
+        if (ok)
+            *value = static_cast<int>(bits);
+        return ok;
+    }
+    if (text.startsWith(QLatin1Char('+')))
+        return false;
+    const int number = text.toInt(&ok, 10);
+    if (ok)
+        *value = number;
+    return ok;
+}
+
+QString IniFile::decodeLine(const QByteArray &raw) const
+{
+    QByteArrayView bytes(raw);
+    if (m_utf16) {
+        if (bytes.endsWith(QByteArrayView("\n\0", 2)))
+            bytes.chop(2);
+        QStringDecoder decoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+        QString text = decoder.decode(bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return text;
+    }
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+QByteArray IniFile::encodeLine(const QString &text) const
+{
+    QStringEncoder encoder(m_utf16 ? QStringConverter::Utf16LE : QStringConverter::System,
+                           QStringConverter::Flag::Stateless);
+    return QByteArray(encoder.encode(text)) + m_newline;
+}
+
+void IniFile::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    m_dirty = false;
+    m_preamble.clear();
+    m_sections.clear();
+    m_sectionIndex.clear();
+
+    // A file that cannot be read is an empty one; a later write reports it.
+    QByteArray data;
+    QFile file(m_path);
+    if (file.open(QIODevice::ReadOnly))
+        data = file.readAll();
+    m_utf16 = data.startsWith(utf16Bom);
+
+    // Split into lines that keep their ends, as bytes.
+    m_lineEnd = m_utf16 ? QByteArray("\n\0", 2) : QByteArray("\n");
+    const QByteArray &lineEnd = m_lineEnd;
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype end = data.indexOf(lineEnd, start);
+        while (m_utf16 && end >= 0 && end % 2 != 0)
+            end = data.indexOf(lineEnd, end + 1);
+        const qsizetype next = end < 0 ? data.size() : end + lineEnd.size();
+        lines.append(data.mid(start, next - start));
+        start = next;
+    }
+
+    // New lines end as the file's first line does.
+    const QByteArray crlf = m_utf16 ? QByteArray("\r\0\n\0", 4) : QByteArray("\r\n");
+#ifdef Q_OS_WIN
+    m_newline = crlf;
+#else
+    m_newline = lineEnd;
+#endif
+    if (!lines.isEmpty() && lines.front().endsWith(lineEnd))
+        m_newline = lines.front().endsWith(crlf) ? crlf : lineEnd;
+
+    for (const QByteArray &raw : std::as_const(lines)) {
+        const QString text = decodeLine(raw);
+        const ParsedLine parsed = parse(text);
+        if (parsed.kind == LineKind::Header) {
+            // Of a repeated section, the first is the one read and written.
+            if (!m_sectionIndex.contains(fold(parsed.name)))
+                m_sectionIndex.insert(fold(parsed.name), m_sections.size());
+            m_sections.append(Section{parsed.name, {Line{raw}}, {}});
+            continue;
+        }
+        if (m_sections.isEmpty()) {
+            m_preamble.append(Line{raw});
+            continue;
+        }
+        Section &section = m_sections.back();
+        // Of a repeated key, the first is the one read and written.
+        if (parsed.kind == LineKind::Entry && !section.keyLines.contains(fold(parsed.name)))
+            section.keyLines.insert(fold(parsed.name), section.lines.size());
+        section.lines.append(Line{raw});
+    }
+}
+
+IniFile::Section *IniFile::findSection(const QString &name)
+{
+    load();
+    const auto it = m_sectionIndex.constFind(fold(name));
+    return it == m_sectionIndex.constEnd() ? nullptr : &m_sections[*it];
+}
+
+const IniFile::Line *IniFile::findLine(const QString &section, const QString &key)
+{
+    Section *s = findSection(section);
+    if (!s)
+        return nullptr;
+    const auto it = s->keyLines.constFind(fold(key));
+    return it == s->keyLines.constEnd() ? nullptr : &s->lines.at(*it);
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue)
+{
+    const Line *line = findLine(section, key);
+    if (!line)
+        return defaultValue;
+    return valueOf(parse(decodeLine(line->raw)).valueText);
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int defaultValue)
+{
+    int value = defaultValue;
+    if (!parseInteger(readString(section, key), &value))
+        return defaultValue;
+    return value;
+}
+
+bool IniFile::readBool(const QString &section, const QString &key, bool defaultValue)
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+QStringList IniFile::sectionKeys(const QString &section)
+{
+    QStringList keys;
+    const Section *s = findSection(section);
+    if (!s)
+        return keys;
+    for (const Line &line : s->lines) {
+        if (line.deleted)
+            continue;
+        const ParsedLine parsed = parse(decodeLine(line.raw));
+        if (parsed.kind == LineKind::Entry)
+            keys.append(parsed.name);
+    }
+    return keys;
+}
+
+bool IniFile::valueExists(const QString &section, const QString &key)
+{
+    return findLine(section, key) != nullptr;
+}
+
+int IniFile::keyCount(const QString &section)
+{
+    const Section *s = findSection(section);
+    return s ? int(s->keyLines.size()) : 0;
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    if (hasLineBreak(value) || hasLineBreak(key) || hasLineBreak(section))
+        throw PlatformError(QStringLiteral("%1 に書き込めません").arg(m_path));
+    load();
+    Section *s = findSection(section);
+    if (!s) {
+        // A new section goes to the end of the file.
+        QList<Line> &last = m_sections.isEmpty() ? m_preamble : m_sections.back().lines;
+        if (!last.isEmpty())
+            endLine(last.back());
+        m_sectionIndex.insert(fold(section), m_sections.size());
+        m_sections.append(Section{
+            section, {Line{encodeLine(QLatin1Char('[') + section + QLatin1Char(']'))}}, {}});
+        s = &m_sections.back();
+    }
+    const QByteArray raw = encodeLine(entryText(key, value));
+    const auto it = s->keyLines.constFind(fold(key));
+    if (it != s->keyLines.constEnd()) {
+        // The line stays unended when it was the file's last and had no end.
+        Line &line = s->lines[*it];
+        line.raw = line.raw.endsWith(m_lineEnd) ? raw : raw.chopped(m_newline.size());
+        changed();
+        return;
+    }
+    // A new key goes after the last line of its section that is not blank.
+    qsizetype at = s->lines.size();
+    while (at > 1 && (s->lines.at(at - 1).deleted ||
+                      trimBlanks(decodeLine(s->lines.at(at - 1).raw)).isEmpty()))
+        --at;
+    endLine(s->lines[at - 1]);
+    s->lines.insert(at, Line{raw});
+    s->keyLines.insert(fold(key), int(at));
+    changed();
+}
+
+void IniFile::endLine(Line &line) const
+{
+    // A lone byte-order mark starts the file; it is no line of its own.
+    if (line.raw.endsWith(m_lineEnd) || line.raw == utf16Bom)
+        return;
+    // A stray byte at the end of a UTF-16 file would shift all that follows.
+    if (m_utf16 && line.raw.size() % 2 != 0)
+        line.raw += '\0';
+    line.raw += m_newline;
+}
+
+void IniFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeBool(const QString &section, const QString &key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::deleteKey(const QString &section, const QString &key)
+{
+    Section *s = findSection(section);
+    if (!s)
+        return;
+    const auto it = s->keyLines.constFind(fold(key));
+    if (it == s->keyLines.constEnd())
+        return;
+    s->lines[*it].deleted = true;
+    s->keyLines.erase(it);
+    changed();
+}
+
+void IniFile::holdWrites()
+{
+    m_hold = true;
+}
+
+void IniFile::changed()
+{
+    m_dirty = true;
+    if (!m_hold)
+        commit();
+}
+
+void IniFile::commit()
+{
+    if (!m_loaded || !m_dirty)
+        return;
+    QByteArray data;
+    const auto append = [&data](const QList<Line> &lines) {
+        for (const Line &line : lines)
+            if (!line.deleted)
+                data += line.raw;
+    };
+    append(m_preamble);
+    for (const Section &section : std::as_const(m_sections))
+        append(section.lines);
+
+    // A new file beside the old one, flushed, then renamed over it: it keeps
+    // the old file's permissions, and a file or folder that refuses writing
+    // refuses this too.
+    QSaveFile file(m_path);
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    if (!written) {
+        file.cancelWriting();
+        // What is in memory is what failed: read the file afresh next time.
+        m_loaded = false;
+        m_dirty = false;
+        throw PlatformError(QStringLiteral("%1 に書き込めません").arg(m_path));
+    }
+    m_dirty = false;
+}
+
+} // namespace platform

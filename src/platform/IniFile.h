@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace platform {
+
+// An INI file: "[section]" headers and "key=value" lines below them.
+//
+// Opening reads nothing; the file is parsed once, at the first read or
+// write, and kept in memory while the object lives. Section and key names
+// are matched without regard to letter case. Values are read whole, with
+// the blanks around them removed and one pair of enclosing quotes dropped;
+// a value that needs them is written quoted, so what is written reads back
+// exactly.
+//
+// A write changes the named line where it stands, adds a new key after the
+// last line of its section and a new section at the end of the file; every
+// other line keeps its bytes. Writes reach the disk at once, or, after
+// holdWrites(), together at commit(); either way as a new file renamed over
+// the old one, so the file on disk is always whole. A file that begins with
+// a UTF-16LE byte-order mark stays UTF-16LE; any other, and a new one, is
+// read and written in the locale's encoding.
+class IniFile {
+public:
+    explicit IniFile(const QString &path);
+    ~IniFile();
+    IniFile(const IniFile &) = delete;
+    IniFile &operator=(const IniFile &) = delete;
+
+    QString path() const { return m_path; }
+
+    QString readString(const QString &section, const QString &key,
+                       const QString &defaultValue = {});
+    // Decimal, or hexadecimal after "0x"; anything else gives the default.
+    int readInteger(const QString &section, const QString &key, int defaultValue);
+    // An integer that is not 0.
+    bool readBool(const QString &section, const QString &key, bool defaultValue);
+    // The keys of a section in file order; empty for a missing section.
+    QStringList sectionKeys(const QString &section);
+    bool valueExists(const QString &section, const QString &key);
+    // How many keys a section holds: a bound for lists read from it.
+    int keyCount(const QString &section);
+
+    // Throw PlatformError "<path> に書き込めません" when the file cannot be
+    // written. A value with a line break cannot be stored and is refused the
+    // same way, before anything changes.
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+    void writeBool(const QString &section, const QString &key, bool value);
+    void deleteKey(const QString &section, const QString &key);
+
+    // From now on writes stay in memory until commit().
+    void holdWrites();
+    // Writes what changed since the last write to the disk; nothing to do
+    // when nothing changed. Throws as the writes do; the file on disk is
+    // then the one before the held writes.
+    void commit();
+
+    // The text of a line that stores `value` under `key` (for tests).
+    static QString entryText(const QString &key, const QString &value);
+    // Integer text as the file's readers take it.
+    static bool parseInteger(const QString &text, int *value);
+
+private:
+    struct Line {
+        QByteArray raw; // as in the file, with its line end
+        bool deleted = false;
+    };
+    struct Section {
+        QString name;
+        QList<Line> lines;            // the header first
+        QHash<QString, int> keyLines; // folded key -> index in lines
+    };
+
+    void load();
+    Section *findSection(const QString &name);
+    const Line *findLine(const QString &section, const QString &key);
+    QByteArray encodeLine(const QString &text) const;
+    QString decodeLine(const QByteArray &raw) const;
+    void endLine(Line &line) const;
+    void changed();
+
+    QString m_path;
+    bool m_loaded = false;
+    bool m_utf16 = false;
+    bool m_hold = false;
+    bool m_dirty = false;
+    QByteArray m_lineEnd;   // "\n" in the file's encoding
+    QByteArray m_newline;   // what ends a new line
+    QList<Line> m_preamble; // lines before the first section
+    QList<Section> m_sections;
+    QHash<QString, int> m_sectionIndex; // folded name -> first section of it
+};
+
+} // namespace platform
