@@ -83,6 +83,7 @@ void TFanfileMainForm::bindHandlers()
     bind(ui->BtnCopy, &QPushButton::clicked, &TFanfileMainForm::BtnCopyClick);
     bind(ui->BtnMove, &QPushButton::clicked, &TFanfileMainForm::BtnMoveClick);
     bindEditorHandlers();
+    bindOperationHandlers();
 }
 
 void TFanfileMainForm::FormCreate()
@@ -126,6 +127,9 @@ void TFanfileMainForm::FormCreate()
         rows->setFallbackFamily(SystemFontName);
     ui->PageControl1->setProperty("verticalFontFace",
                                   QString(QStringLiteral("@") + ui->PageControl1->font().family()));
+
+    // 9 and 10. The saved operations; the first one selected, its tab in front.
+    LoadOperationList();
 }
 
 namespace {

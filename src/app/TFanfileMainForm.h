@@ -10,12 +10,14 @@
 #include "app/EventPump.h"
 #include "app/HandlerGuard.h"
 #include "editor/SizeGathering.h"
+#include "operations/OperationList.h"
 
 #include <functional>
 #include <memory>
 
 class Messages;
 struct CopyPlan;
+struct Operation;
 struct MoveRecord;
 class TCopyingForm;
 class TFileDropTarget;
@@ -104,6 +106,20 @@ public:
     // Per source row of the last run: not copied completely.
     const QList<bool> &isNoCopyed() const { return IsNoCopyed; }
 
+    // Saved operations (operations/): the operation file of the settings tab
+    // (SaveLoad.cpp) and the execute tab (ExecuteTab.cpp).
+    void BtnSaveConfigClick(QObject *Sender);
+    void BtnLoadConfigClick(QObject *Sender);
+    // Puts the operation of the file `FileName` into the settings tab.
+    void LoadConfig(const QString &FileName);
+    void ListViewDoCopySelectItem(QTreeWidgetItem *Item, bool Selected);
+    // BtnDoCopy as sender copies, BtnDoMove moves.
+    void BtnDoCopyClick(QObject *Sender);
+    void BtnLoadDoCopyConfigClick(QObject *Sender);
+    void BtnDeleteConfigClick(QObject *Sender);
+    void BtnDeleteAllConfigClick(QObject *Sender);
+    const OperationList &operationList() const { return m_operations; }
+
     // The icon cache of the source list, for inspection.
     const QList<QIcon> &fileIcons() const { return FileIcons; }
 
@@ -137,6 +153,18 @@ private:
     }
     void ListViewCopyFilesSelectionChanged(const QItemSelection &selected,
                                            const QItemSelection &deselected);
+    // Saved operations internals (operations/).
+    void bindOperationHandlers();
+    // Reads the operation list into the execute tab and selects its first row.
+    void LoadOperationList();
+    Operation currentOperation() const;
+    void setOverWriteMode(int mode);
+    QTreeWidgetItem *selectedOperationRow() const;
+    // Lists a saved file on the execute tab, or refreshes its row's date.
+    void RecordSavedOperation(const QString &path);
+    void selectFirstOperation();
+    // Ends the auto-copy watch of the selected operation.
+    void StopAutoCopy();
 
     std::unique_ptr<Ui::TFanfileMainForm> ui;
     Messages &m_messages;
@@ -159,4 +187,6 @@ private:
     QString SystemFontName;
     SizeGathering m_sizes; // TotalFileSize, StopGettingFileSize, IsFileSizeMax
     bool ItemSelectChangeByAdd = false;
+    OperationList m_operations;
+    bool m_runningOperation = false; // a run of the execute tab is under way
 };
