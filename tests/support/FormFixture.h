@@ -6,13 +6,24 @@
 #include "support/TestHome.h"
 #include "ui_TFanfileMainForm.h"
 
+#include <QDir>
 #include <QStringList>
+
+#include <functional>
 
 // A main window on a fresh HOME with scripted messages.
 struct FormFixture {
+    FormFixture() : FormFixture(nullptr) {}
+    // `beforeStart` gets the data folder, made already, before the windows
+    // are created (to put an operation list there, say).
+    explicit FormFixture(const std::function<void(const QString &dataFolder)> &beforeStart)
+        : windows(start(beforeStart))
+    {
+    }
+
     TestHome home;
     ScriptedMessages messages;
-    FanfileWindows windows = createWindows(messages);
+    FanfileWindows windows;
     TFanfileMainForm &form = *windows.mainForm;
     Ui::TFanfileMainForm *ui = form.form();
 
@@ -30,6 +41,15 @@ struct FormFixture {
             rows.append(ui->ListBoxPasteFoldas->item(i)->text());
         return rows;
     }
+    FanfileWindows start(const std::function<void(const QString &)> &beforeStart)
+    {
+        if (beforeStart) {
+            QDir().mkpath(home.dataFolder());
+            beforeStart(home.dataFolder());
+        }
+        return createWindows(messages);
+    }
+
     // Copy, Move and Save as a string such as "CMS" or "--S".
     QString commands() const
     {
