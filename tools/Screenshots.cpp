@@ -4,6 +4,8 @@
 #include "app/QtMessages.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
+#include "operations/OperationFile.h"
+#include "platform/IniFile.h"
 #include "ui_TFanfileMainForm.h"
 
 #include <QApplication>
@@ -13,29 +15,45 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
+namespace {
+
+// Three saved operations in the data folder under `home`, listed in its
+// operation list, as the execute tab shows them at start.
+void saveOperations(const QString &home, const QString &sample)
+{
+    const QString data = home + QStringLiteral("/Documents/Quillmere/FanfileData");
+    QDir().mkpath(data);
+    platform::IniFile list(data + QStringLiteral("/Config.ini"));
+    const QStringList names = {QStringLiteral("毎日のバックアップ"), QStringLiteral("写真の整理"),
+                               QStringLiteral("週次.共有フォルダ")};
+    list.writeInteger(QStringLiteral("DoCopy"), QStringLiteral("Count"), int(names.size()));
+    for (int i = 0; i < names.size(); ++i) {
+        Operation operation;
+        operation.CopyFiles = {sample + QStringLiteral("/資料")};
+        operation.PasteFoldas = {sample + QStringLiteral("/バックアップ")};
+        const QString path = data + QLatin1Char('/') + names.at(i) + QStringLiteral(".ini");
+        platform::IniFile ini(path);
+        OperationFile::write(ini, operation);
+        list.writeString(QStringLiteral("DoCopy"), QStringLiteral("FileName") + QString::number(i),
+                         path);
+    }
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    // A home of its own: the shots show sample operations, never the user's.
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fanfile"));
     applyGraphiteStyle(app);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
 
-    QtMessages messages;
-    const FanfileWindows windows = createWindows(messages);
-    TFanfileMainForm &form = *windows.mainForm;
-    form.show();
-    QApplication::processEvents();
-
-    auto *ui = form.form();
-    ui->PageControl1->setCurrentWidget(ui->TabSheetSetting);
-    QApplication::processEvents();
-    form.grab().save(out + QStringLiteral("/main-settings.png"));
-    ui->PageControl1->setCurrentWidget(ui->TabSheetDoCopy);
-    QApplication::processEvents();
-    form.grab().save(out + QStringLiteral("/main-execute.png"));
-
-    // The settings tab with a few sources and destinations, then in the size view.
+    // Sample files, folders and operations.
     QTemporaryDir sample;
     const auto file = [&](const QString &name, qint64 size) {
         QDir().mkpath(QFileInfo(sample.path() + QLatin1Char('/') + name).path());
@@ -53,7 +71,22 @@ int main(int argc, char **argv)
     const QString usb = sample.path() + QStringLiteral("/USBメモリ/共有");
     QDir().mkpath(backup);
     QDir().mkpath(usb);
+    saveOperations(home.path(), sample.path());
+
+    QtMessages messages;
+    const FanfileWindows windows = createWindows(messages);
+    TFanfileMainForm &form = *windows.mainForm;
+    form.show();
+    QApplication::processEvents();
+
+    // The execute tab in front, its first operation selected.
+    auto *ui = form.form();
+    form.grab().save(out + QStringLiteral("/main-execute.png"));
     ui->PageControl1->setCurrentWidget(ui->TabSheetSetting);
+    QApplication::processEvents();
+    form.grab().save(out + QStringLiteral("/main-settings.png"));
+
+    // The settings tab with a few sources and destinations, then in the size view.
     form.AddCopyFiles({photos, notes, sheet});
     form.AddPasteFoldas({backup, usb});
     ui->ListBoxPasteFoldas->item(1)->setSelected(true);
