@@ -97,6 +97,7 @@ private Q_SLOTS:
     void saveWriteErrorRecordsNothing();
     void loadReportsMissingPathsAndConverts();
     void loadClampsModeAndAppliesTheRule();
+    void loadKeepsPathsAsWritten();
 
     void startupCompactsAndSelects();
     void removeOne();
@@ -322,6 +323,21 @@ void TestOperationsWindow::loadClampsModeAndAppliesTheRule()
     QVERIFY(f.ui->RadioGroupOverWrite_0->isChecked());
     QVERIFY(!f.ui->CheckBoxCopySelectedFiles->isChecked());
     QCOMPARE(f.commands(), str("---"));
+}
+
+void TestOperationsWindow::loadKeepsPathsAsWritten()
+{
+    FormFixture f;
+    TestDir dir;
+    const QString a = dir.folder(QStringLiteral("x/a"));
+    const QString path =
+        dir.file(QStringLiteral("op.ini"),
+                 "[PasteFoldas]\nCount=2\n0=" + a.toUtf8() + "/\n1=" + a.toUtf8() + "\n");
+
+    f.form.LoadConfig(path);
+
+    QCOMPARE(f.destinationRows(), QStringList({a + QLatin1Char('/'), a}));
+    QVERIFY(f.messages.entries.isEmpty());
 }
 
 void TestOperationsWindow::startupCompactsAndSelects()
