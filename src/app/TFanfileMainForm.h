@@ -19,6 +19,7 @@ struct CopyPlan;
 struct MoveRecord;
 class TCopyingForm;
 class TFileDropTarget;
+struct SendToHost;
 class QTreeWidgetItem;
 class QItemSelection;
 
@@ -104,6 +105,10 @@ public:
     // Per source row of the last run: not copied completely.
     const QList<bool> &isNoCopyed() const { return IsNoCopyed; }
 
+    // Send To (shell/ShellHandlers.cpp).
+    void BtnAddToSendToClick(QObject *Sender);
+    void BtnDeleteFromSendToClick(QObject *Sender);
+
     // The icon cache of the source list, for inspection.
     const QList<QIcon> &fileIcons() const { return FileIcons; }
 
@@ -118,6 +123,9 @@ private:
     void clearSourceList();
     bool SourceHasSelection() const;
     bool DestinationHasSelection() const;
+    // The selected entries of the destination list, in list order.
+    QStringList selectedPasteFoldas() const;
+    SendToHost sendToHost();
     void FormCreate();
     void FormDestroy();
     void bindHandlers();
