@@ -85,6 +85,8 @@ void TFanfileMainForm::bindHandlers()
     bind(ui->BtnAddToSendTo, &QPushButton::clicked, &TFanfileMainForm::BtnAddToSendToClick);
     bind(ui->BtnDeleteFromSendTo, &QPushButton::clicked,
          &TFanfileMainForm::BtnDeleteFromSendToClick);
+    bind(ui->MenuHelp, &QAction::triggered, &TFanfileMainForm::MenuHelpClick);
+    bind(ui->MenuVersion, &QAction::triggered, &TFanfileMainForm::MenuVersionClick);
     bindEditorHandlers();
 }
 

@@ -18,6 +18,7 @@ class Messages;
 struct CopyPlan;
 struct MoveRecord;
 class TCopyingForm;
+class TVersionForm;
 class TFileDropTarget;
 struct SendToHost;
 class QTreeWidgetItem;
@@ -105,9 +106,14 @@ public:
     // Per source row of the last run: not copied completely.
     const QList<bool> &isNoCopyed() const { return IsNoCopyed; }
 
-    // Send To (shell/ShellHandlers.cpp).
+    // Send To, help and About (shell/ShellHandlers.cpp).
     void BtnAddToSendToClick(QObject *Sender);
     void BtnDeleteFromSendToClick(QObject *Sender);
+    void MenuHelpClick(QObject *Sender);
+    void MenuVersionClick(QObject *Sender);
+    // The About window, created after the main window (app/Windows.cpp).
+    TVersionForm *VersionForm = nullptr;
+    void setVersionForm(TVersionForm *form) { VersionForm = form; }
 
     // The icon cache of the source list, for inspection.
     const QList<QIcon> &fileIcons() const { return FileIcons; }

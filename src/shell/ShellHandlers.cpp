@@ -1,10 +1,16 @@
-// The settings tab's Send To buttons.
+// The settings tab's Send To buttons and the Help and About commands of the
+// menu.
 #include "app/Messages.h"
 #include "app/TFanfileMainForm.h"
 #include "platform/PlatformError.h"
 #include "platform/ShellLinks.h"
 #include "shell/SendTo.h"
+#include "shell/TVersionForm.h"
 #include "ui_TFanfileMainForm.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 QStringList TFanfileMainForm::selectedPasteFoldas() const
 {
@@ -59,4 +65,17 @@ void TFanfileMainForm::BtnDeleteFromSendToClick(QObject *)
         return;
     }
     DeleteFromSendTo(foldas, sendToFolder(), sendToHost());
+}
+
+void TFanfileMainForm::MenuHelpClick(QObject *)
+{
+    // Whether it opens is the desktop's to report.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
+                                                  QStringLiteral("/ReadMe.txt")));
+}
+
+void TFanfileMainForm::MenuVersionClick(QObject *)
+{
+    if (VersionForm)
+        VersionForm->exec();
 }
