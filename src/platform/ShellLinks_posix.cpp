@@ -19,8 +19,8 @@ namespace {
 
 QString dataHome()
 {
-    // A relative XDG_DATA_HOME is invalid and ignored, as the base directory
-    // specification asks.
+    // A relative XDG_DATA_HOME is invalid and ignored, as the XDG base
+    // directory rules say.
     const QString configured = qEnvironmentVariable("XDG_DATA_HOME");
     if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
         return configured;
