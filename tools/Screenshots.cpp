@@ -1,4 +1,4 @@
-// Renders the program's windows into PNG files, offscreen, for the README
+// Renders the main window and the About window into PNG files, offscreen, for the README
 // and for looking at layout changes: fanfile_screenshots OUTPUT_FOLDER
 #include "app/AppStyle.h"
 #include "app/QtMessages.h"
@@ -6,6 +6,7 @@
 #include "app/Windows.h"
 #include "operations/OperationFile.h"
 #include "platform/IniFile.h"
+#include "shell/TVersionForm.h"
 #include "ui_TFanfileMainForm.h"
 
 #include <QApplication>
@@ -95,5 +96,10 @@ int main(int argc, char **argv)
     ui->RadioGroupCopyFilesItem_1->setChecked(true);
     QApplication::processEvents();
     form.grab().save(out + QStringLiteral("/main-size-view.png"));
+
+    // The About window as it first shows.
+    windows.versionForm->show();
+    QApplication::processEvents();
+    windows.versionForm->grab().save(out + QStringLiteral("/about.png"));
     return 0;
 }

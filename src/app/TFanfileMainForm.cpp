@@ -82,6 +82,11 @@ void TFanfileMainForm::bindHandlers()
         bind(b, &QCheckBox::clicked, &TFanfileMainForm::CheckBoxPasteSelectedFoldasClick);
     bind(ui->BtnCopy, &QPushButton::clicked, &TFanfileMainForm::BtnCopyClick);
     bind(ui->BtnMove, &QPushButton::clicked, &TFanfileMainForm::BtnMoveClick);
+    bind(ui->BtnAddToSendTo, &QPushButton::clicked, &TFanfileMainForm::BtnAddToSendToClick);
+    bind(ui->BtnDeleteFromSendTo, &QPushButton::clicked,
+         &TFanfileMainForm::BtnDeleteFromSendToClick);
+    bind(ui->MenuHelp, &QAction::triggered, &TFanfileMainForm::MenuHelpClick);
+    bind(ui->MenuVersion, &QAction::triggered, &TFanfileMainForm::MenuVersionClick);
     bindEditorHandlers();
     bindOperationHandlers();
 }

@@ -20,7 +20,9 @@ struct CopyPlan;
 struct Operation;
 struct MoveRecord;
 class TCopyingForm;
+class TVersionForm;
 class TFileDropTarget;
+struct SendToHost;
 class QTreeWidgetItem;
 class QItemSelection;
 
@@ -119,6 +121,14 @@ public:
     void BtnDeleteConfigClick(QObject *Sender);
     void BtnDeleteAllConfigClick(QObject *Sender);
     const OperationList &operationList() const { return m_operations; }
+    // Send To, help and About (shell/ShellHandlers.cpp).
+    void BtnAddToSendToClick(QObject *Sender);
+    void BtnDeleteFromSendToClick(QObject *Sender);
+    void MenuHelpClick(QObject *Sender);
+    void MenuVersionClick(QObject *Sender);
+    // The About window, created after the main window (app/Windows.cpp).
+    TVersionForm *VersionForm = nullptr;
+    void setVersionForm(TVersionForm *form) { VersionForm = form; }
 
     // The icon cache of the source list, for inspection.
     const QList<QIcon> &fileIcons() const { return FileIcons; }
@@ -134,6 +144,9 @@ private:
     void clearSourceList();
     bool SourceHasSelection() const;
     bool DestinationHasSelection() const;
+    // The selected entries of the destination list, in list order.
+    QStringList selectedPasteFoldas() const;
+    SendToHost sendToHost();
     void FormCreate();
     void FormDestroy();
     void bindHandlers();

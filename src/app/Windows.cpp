@@ -2,15 +2,19 @@
 
 #include "app/TFanfileMainForm.h"
 #include "copy/TCopyingForm.h"
+#include "shell/TVersionForm.h"
 
 FanfileWindows createWindows(Messages &messages)
 {
     FanfileWindows windows;
     windows.mainForm = std::make_unique<TFanfileMainForm>(messages);
     TFanfileMainForm &mainForm = *windows.mainForm;
-    windows.copyingForm = new TCopyingForm(
-        mainForm, [&mainForm](QWidget *w) { mainForm.ChangeFont(w); }, mainForm.handlers(),
-        mainForm.events());
+    const auto changeFont = [&mainForm](QWidget *w) { mainForm.ChangeFont(w); };
+    windows.versionForm =
+        new TVersionForm(mainForm, changeFont, mainForm.handlers(), mainForm.events());
+    mainForm.setVersionForm(windows.versionForm);
+    windows.copyingForm =
+        new TCopyingForm(mainForm, changeFont, mainForm.handlers(), mainForm.events());
     mainForm.setCopyingForm(windows.copyingForm);
     return windows;
 }

@@ -5,12 +5,14 @@
 class Messages;
 class TFanfileMainForm;
 class TCopyingForm;
+class TVersionForm;
 
 // The program's windows, created in their order: the main window first,
-// whose font rule the others apply to themselves, then the progress window.
-// The progress window belongs to the main window and goes with it.
+// whose font rule the others apply to themselves, then the About window and
+// the progress window. Those two belong to the main window and go with it.
 struct FanfileWindows {
     std::unique_ptr<TFanfileMainForm> mainForm;
+    TVersionForm *versionForm = nullptr;
     TCopyingForm *copyingForm = nullptr;
 };
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class EventPump;
+class HandlerGuard;
+
+namespace Ui {
+class TVersionForm;
+}
+
+// The About window: product name, version, emblem, copyright line and the
+// maker's web address, which opens in the browser. Hidden between showings.
+class TVersionForm : public QDialog {
+    Q_OBJECT
+
+public:
+    // Created once, after the main window (`owner`), whose font rule
+    // `changeFont` it applies to itself; its width then follows the address.
+    // Its handlers run inside `handlers`; it lets events run through `events`.
+    TVersionForm(QWidget &owner, const std::function<void(QWidget *)> &changeFont,
+                 HandlerGuard &handlers, EventPump &events);
+    ~TVersionForm() override;
+
+    Ui::TVersionForm *form() const { return ui.get(); }
+
+    void LblURLClick(QObject *Sender);
+    void LblURLMouseEnter(QObject *Sender);
+    void LblURLMouseLeave(QObject *Sender);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate(const std::function<void(QWidget *)> &changeFont);
+    void setURLColour(const QColor &colour);
+
+    std::unique_ptr<Ui::TVersionForm> ui;
+    HandlerGuard &m_handlers;
+    EventPump &m_events;
+};

@@ -1,0 +1,258 @@
+// The shortcut files of the Send To folder: where it lies, what an entry
+// holds, and how a shortcut is found again by its target.
+#include "SendToHome.h"
+#include "platform/DesktopEntry.h"
+#include "platform/ShellLinks.h"
+#include "support/Strings.h"
+#include "support/TestDir.h"
+#include "support/TestHome.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace platform;
+
+class TestShortcuts : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sendToFolder_data();
+    void sendToFolder();
+    void execLine();
+    void hostilePaths_data();
+    void hostilePaths();
+    void findShortcut_data();
+    void findShortcut();
+    void findSkipsWhatIsNoShortcut();
+    void unreadableShortcutMatchesNothing();
+    void deleteTakesTheFirstListed();
+};
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+} // namespace
+
+void TestShortcuts::sendToFolder_data()
+{
+    QTest::addColumn<QString>("dataHome"); // "-": unset; "file": under a file
+    QTest::addColumn<QString>("expected"); // relative to HOME; empty: none
+    QTest::newRow("XDG_DATA_HOME") << str("data") << str("data/Thunar/sendto");
+    QTest::newRow("unset") << str("-") << str(".local/share/Thunar/sendto");
+    QTest::newRow("relative, ignored") << str("rel") << str(".local/share/Thunar/sendto");
+    QTest::newRow("under a file") << str("file") << QString();
+}
+
+void TestShortcuts::sendToFolder()
+{
+    QFETCH(QString, dataHome);
+    QFETCH(QString, expected);
+    TestHome home;
+    SendToHome restore; // puts XDG_DATA_HOME back afterwards
+    if (dataHome == QLatin1String("-"))
+        qunsetenv("XDG_DATA_HOME");
+    else if (dataHome == QLatin1String("rel"))
+        qputenv("XDG_DATA_HOME", "relative/data");
+    else if (dataHome == QLatin1String("file")) {
+        writeAll(home.path() + QStringLiteral("/file"), "x");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/file")));
+    } else
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QLatin1Char('/') + dataHome));
+
+    SystemResult error;
+    const QString folder = GetSpecialFolderPath(CSIDL_SENDTO, &error);
+
+    if (expected.isEmpty()) {
+        QVERIFY(folder.isEmpty());
+        QCOMPARE(error.kind, ErrorKind::NotFolder);
+        return;
+    }
+    QCOMPARE(folder, home.path() + QLatin1Char('/') + expected);
+    QVERIFY(error.ok());
+    QVERIFY(QFileInfo(folder).isDir()); // made with its parents
+}
+
+// The folder goes into the command in double quotes with the characters the
+// quoting reserves escaped, then through the string escapes; "%" doubled.
+void TestShortcuts::execLine()
+{
+    SendToHome home;
+    const QString folder = GetSpecialFolderPath(CSIDL_SENDTO);
+    const QString target = str("/a b/\"$x\"/100%/c\\d");
+    QVERIFY(CreateShortcut(target, folder, str("x")));
+    const QByteArray expected = "[Desktop Entry]\n"
+                                "Type=Application\n"
+                                "Version=1.0\n"
+                                "Name=x\n"
+                                "Icon=folder\n"
+                                "Exec=cp -R --preserve=mode,timestamps --backup=numbered -t "
+                                "\"/a b/\\\\\"\\\\$x\\\\\"/100%%/c\\\\\\\\d\" -- %F\n"
+                                "Path=/a b/\"$x\"/100%/\n";
+    QCOMPARE(readAll(home(str("x.desktop"))), expected);
+}
+
+// Folder names that must neither change the command nor add keys: the entry
+// is valid, names its folder exactly, and sends files there when launched.
+void TestShortcuts::hostilePaths_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("spaces and quotes") << str("a b \"c\" 'd'");
+    QTest::newRow("dollar, backtick, semicolon") << str("$HOME $(touch made) `touch made`; x");
+    QTest::newRow("percent and field codes") << str("100% %F %%f");
+    QTest::newRow("backslashes") << str("back\\slash\\\\ \\\" \\n");
+    QTest::newRow("line break with a key") << str("line\nExec=touch made\n[Desktop Entry]");
+    QTest::newRow("blanks at the ends") << str("  padded \t ");
+    QTest::newRow("Japanese, ideographic space at the end") << str("控え　");
+}
+
+void TestShortcuts::hostilePaths()
+{
+    QFETCH(QString, name);
+    SendToHome home;
+    TestDir dir;
+    const QString target = dir.folder(name);
+    const QString folder = GetSpecialFolderPath(CSIDL_SENDTO);
+    // Named after the folder, as when several folders are added.
+    QVERIFY(CreateShortcut(target, folder, name));
+    const QString entry = home(name + str(".desktop"));
+
+    QCOMPARE(GetShortcutTarget(entry), target);
+    const QByteArray content = readAll(entry);
+    QCOMPARE(content.count('\n'), 7); // one line a key, nothing added
+    QCOMPARE(desktop::entryValue(content, str("Name")), name);
+    QCOMPARE(desktop::entryValue(content, str("Path")), dir.path() + QLatin1Char('/'));
+
+    const QString validator = QStandardPaths::findExecutable(str("desktop-file-validate"));
+    if (validator.isEmpty())
+        QSKIP("desktop-file-validate is not installed (Debian package desktop-file-utils)");
+    QProcess validate;
+    validate.start(validator, {entry});
+    QVERIFY(validate.waitForFinished());
+    QCOMPARE(validate.readAllStandardOutput() + validate.readAllStandardError(), QByteArray());
+    QCOMPARE(validate.exitCode(), 0);
+
+    // Launched as the desktop launches it (GLib's reading of the entry):
+    // the file arrives in the folder, a file of its name is kept as a backup,
+    // and nothing else runs.
+    const QString gio = QStandardPaths::findExecutable(str("gio"));
+    if (gio.isEmpty())
+        QSKIP("gio is not installed");
+    TestDir sources;
+    const QString sent = sources.file(str("送る.txt"), "new");
+    dir.file(name + str("/送る.txt"), "old");
+    QProcess launch;
+    launch.setWorkingDirectory(sources.path());
+    launch.start(gio, {str("launch"), entry, sent});
+    QVERIFY(launch.waitForFinished());
+    QCOMPARE(launch.exitCode(), 0);
+    QTRY_COMPARE(readAll(target + str("/送る.txt.~1~")), QByteArray("old"));
+    QTRY_COMPARE(readAll(target + str("/送る.txt")), QByteArray("new"));
+    QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+    QVERIFY(!QFile::exists(sources(str("made"))));
+}
+
+void TestShortcuts::findShortcut_data()
+{
+    QTest::addColumn<QString>("written"); // the shortcut's target
+    QTest::addColumn<QString>("sought");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("same") << str("/data/Work") << str("/data/Work") << true;
+    QTest::newRow("ASCII letter case") << str("/DATA/work") << str("/data/WORK") << true;
+    QTest::newRow("trailing separator") << str("/data/Work/") << str("/data/Work") << false;
+    QTest::newRow("other letter case") << str("/data/Ärger") << str("/data/ärger") << false;
+    QTest::newRow("full-width letter case")
+        << str("/data/ＷＯＲＫ") << str("/data/ｗｏｒｋ") << false;
+    QTest::newRow("longer") << str("/data/Work2") << str("/data/Work") << false;
+}
+
+void TestShortcuts::findShortcut()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, sought);
+    QFETCH(bool, found);
+    SendToHome home;
+    const QString folder = GetSpecialFolderPath(CSIDL_SENDTO);
+    QVERIFY(CreateShortcut(written, folder, str("x")));
+    QCOMPARE(FindShortcut(sought, folder), found ? home(str("x.desktop")) : QString());
+}
+
+// Only files ending ".desktop" in the folder itself count; one that cannot
+// be read as an entry matches nothing, and the search goes on.
+void TestShortcuts::findSkipsWhatIsNoShortcut()
+{
+    SendToHome home;
+    const QString folder = GetSpecialFolderPath(CSIDL_SENDTO);
+    const QString target = str("/data/Work");
+    QVERIFY(CreateShortcut(target, folder, str("other ending")));
+    QVERIFY(QFile::rename(home(str("other ending.desktop")), home(str("other ending.lnk"))));
+    QDir(folder).mkpath(str("sub"));
+    QVERIFY(CreateShortcut(target, home(str("sub")), str("in a subfolder")));
+    QDir(folder).mkpath(str("folder.desktop"));
+    writeAll(home(str("garbage.desktop")), QByteArray("\0\xff\xfe binary", 10));
+    writeAll(home(str("broken quoting.desktop")),
+             "[Desktop Entry]\nType=Application\nName=b\nExec=cp -t \"/data/Work -- %F\n");
+    writeAll(home(str("other group.desktop")),
+             "[Desktop Action x]\nExec=cp -t /data/Work -- %F\n[Desktop Entry]\nName=o\n");
+    QCOMPARE(FindShortcut(target, folder), QString());
+
+    // An entry made by hand is found by the folder its command names.
+    writeAll(home(str("by hand.desktop")),
+             "[Desktop Entry]\nType=Application\nName=h\nExec=cp -r %F /data/Work\n");
+    QCOMPARE(FindShortcut(target, folder), home(str("by hand.desktop")));
+}
+
+void TestShortcuts::unreadableShortcutMatchesNothing()
+{
+    if (::geteuid() == 0)
+        QSKIP("root ignores permissions");
+    SendToHome home;
+    const QString folder = GetSpecialFolderPath(CSIDL_SENDTO);
+    QVERIFY(CreateShortcut(str("/data/Work"), folder, str("x")));
+    QFile::setPermissions(home(str("x.desktop")), QFile::WriteOwner);
+    QCOMPARE(FindShortcut(str("/data/Work"), folder), QString());
+    QVERIFY(!DeleteShortcut(str("/data/Work"), folder));
+    QVERIFY(QFile::exists(home(str("x.desktop"))));
+
+    // A folder that cannot be listed says why.
+    QFile::setPermissions(folder, QFile::WriteOwner | QFile::ExeOwner);
+    SystemResult error;
+    QCOMPARE(FindShortcut(str("/data/Work"), folder, &error), QString());
+    QCOMPARE(error.kind, ErrorKind::AccessDenied);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Two shortcuts to one folder: each deletion takes the first the folder lists.
+void TestShortcuts::deleteTakesTheFirstListed()
+{
+    SendToHome home;
+    const QString folder = GetSpecialFolderPath(CSIDL_SENDTO);
+    QVERIFY(CreateShortcut(str("/data/Work"), folder, str("一")));
+    QVERIFY(CreateShortcut(str("/data/work"), folder, str("二")));
+    const QStringList listed = home.listed();
+    QCOMPARE(listed.size(), 2);
+
+    QVERIFY(DeleteShortcut(str("/data/Work"), folder));
+    QCOMPARE(home.names(), QStringList{listed.at(1)});
+    QVERIFY(DeleteShortcut(str("/data/Work"), folder));
+    QVERIFY(home.names().isEmpty());
+    QVERIFY(!DeleteShortcut(str("/data/Work"), folder));
+}
+
+QTEST_GUILESS_MAIN(TestShortcuts)
+#include "tst_shortcuts.moc"
