@@ -84,6 +84,7 @@ void TFanfileMainForm::bindHandlers()
     bind(ui->BtnMove, &QPushButton::clicked, &TFanfileMainForm::BtnMoveClick);
     bindEditorHandlers();
     bindOperationHandlers();
+    bindAutoCopyHandlers();
 }
 
 void TFanfileMainForm::FormCreate()
