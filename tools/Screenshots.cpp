@@ -4,6 +4,7 @@
 #include "app/QtMessages.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
+#include "autocopy/AutoCopyWatch.h"
 #include "ui_TFanfileMainForm.h"
 
 #include <QApplication>
@@ -62,5 +63,12 @@ int main(int argc, char **argv)
     ui->RadioGroupCopyFilesItem_1->setChecked(true);
     QApplication::processEvents();
     form.grab().save(out + QStringLiteral("/main-size-view.png"));
+
+    // The execute tab as a watch pass leaves it after copying a file.
+    ui->PageControl1->setCurrentWidget(ui->TabSheetDoCopy);
+    ui->LblAutoCopyResult->setText(
+        AutoCopyWatch::resultText(docs, false, QDateTime(QDate(2026, 3, 14), QTime(9, 41, 7))));
+    QApplication::processEvents();
+    form.grab().save(out + QStringLiteral("/main-autocopy-result.png"));
     return 0;
 }
