@@ -4,6 +4,7 @@
 #include "app/QtMessages.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
+#include "autocopy/AutoCopyWatch.h"
 #include "operations/OperationFile.h"
 #include "platform/IniFile.h"
 #include "shell/TVersionForm.h"
@@ -101,5 +102,11 @@ int main(int argc, char **argv)
     windows.versionForm->show();
     QApplication::processEvents();
     windows.versionForm->grab().save(out + QStringLiteral("/about.png"));
+    // The execute tab as a watch pass leaves it after copying a file.
+    ui->PageControl1->setCurrentWidget(ui->TabSheetDoCopy);
+    ui->LblAutoCopyResult->setText(
+        AutoCopyWatch::resultText(docs, false, QDateTime(QDate(2026, 3, 14), QTime(9, 41, 7))));
+    QApplication::processEvents();
+    form.grab().save(out + QStringLiteral("/main-autocopy-result.png"));
     return 0;
 }

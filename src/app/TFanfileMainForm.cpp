@@ -89,6 +89,7 @@ void TFanfileMainForm::bindHandlers()
     bind(ui->MenuVersion, &QAction::triggered, &TFanfileMainForm::MenuVersionClick);
     bindEditorHandlers();
     bindOperationHandlers();
+    bindAutoCopyHandlers();
 }
 
 void TFanfileMainForm::FormCreate()

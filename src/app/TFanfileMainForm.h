@@ -9,6 +9,7 @@
 
 #include "app/EventPump.h"
 #include "app/HandlerGuard.h"
+#include "autocopy/AutoCopyWatch.h"
 #include "editor/SizeGathering.h"
 #include "operations/OperationList.h"
 
@@ -130,6 +131,12 @@ public:
     TVersionForm *VersionForm = nullptr;
     void setVersionForm(TVersionForm *form) { VersionForm = form; }
 
+    // Auto-copy watch (autocopy/AutoCopyHandlers.cpp): CheckBoxAutoCopy
+    // switches it on and off, Timer1 runs its passes.
+    void CheckBoxAutoCopyClick(QObject *Sender);
+    void Timer1Timer(QObject *Sender);
+    AutoCopyWatch &autoCopy() { return m_autoCopy; }
+
     // The icon cache of the source list, for inspection.
     const QList<QIcon> &fileIcons() const { return FileIcons; }
 
@@ -176,6 +183,8 @@ private:
     // Lists a saved file on the execute tab, or refreshes its row's date.
     void RecordSavedOperation(const QString &path);
     void selectFirstOperation();
+    // Auto-copy internals (autocopy/).
+    void bindAutoCopyHandlers();
     // Ends the auto-copy watch of the selected operation.
     void StopAutoCopy();
 
@@ -202,4 +211,7 @@ private:
     bool ItemSelectChangeByAdd = false;
     OperationList m_operations;
     bool m_runningOperation = false; // a run of the execute tab is under way
+    // AutoCopyFiles, AutoCopyFilesCount, AutoCopyPasteFoldas, AutoCopyCheckTime,
+    // AutoCopyChecking
+    AutoCopyWatch m_autoCopy;
 };

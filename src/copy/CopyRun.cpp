@@ -133,6 +133,9 @@ bool TFanfileMainForm::CopyRun(QObject *Sender, bool move, CopyPlan &plan, MoveR
 
 void TFanfileMainForm::BtnMoveClick(QObject *Sender)
 {
+    // No auto-copy pass from the copies to the deletion of their sources:
+    // the deletion goes by what the run copied, which a pass could replace.
+    const AutoCopyWatch::Hold noPass(m_autoCopy);
     // 1, 2.
     CopyPlan plan;
     MoveRecord moved;

@@ -87,12 +87,6 @@ void TFanfileMainForm::RecordSavedOperation(const QString &path)
     m_operations.record(path);
 }
 
-void TFanfileMainForm::StopAutoCopy()
-{
-    ui->CheckBoxAutoCopy->setChecked(false);
-    Timer1->stop();
-}
-
 void TFanfileMainForm::ListViewDoCopySelectItem(QTreeWidgetItem *, bool)
 {
     QTreeWidgetItem *selected = selectedOperationRow();

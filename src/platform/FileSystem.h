@@ -29,8 +29,8 @@ QString parentFolder(const QString &path);
 QString joinPath(const QString &folder, const QString &name);
 
 // The last-write time of a file or folder (links followed), in local time;
-// an invalid QDateTime when it cannot be read.
-QDateTime lastWriteTime(const QString &path);
+// an invalid QDateTime when it cannot be read, with the reason in `error`.
+QDateTime lastWriteTime(const QString &path, SystemResult *error = nullptr);
 
 // The size in bytes of the file at `path` (links followed); -1 when there is
 // none or it is a folder.

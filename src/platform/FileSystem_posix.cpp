@@ -60,11 +60,14 @@ SystemResult forceDirectories(const QString &path)
     return SystemResult::fromErrno(error);
 }
 
-QDateTime lastWriteTime(const QString &path)
+QDateTime lastWriteTime(const QString &path, SystemResult *error)
 {
     struct stat st;
-    if (!statFollow(path, st))
+    if (!statFollow(path, st)) {
+        if (error)
+            *error = SystemResult::fromErrno(path.isEmpty() ? ENOENT : errno);
         return {};
+    }
     const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
 }

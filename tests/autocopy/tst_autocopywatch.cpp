@@ -1,0 +1,367 @@
+#include "autocopy/AutoCopyWatch.h"
+#include "support/TestDir.h"
+#include "WatchedFiles.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <stdexcept>
+#include <utility>
+
+#include <unistd.h>
+
+namespace {
+
+struct Host : AutoCopyHost {
+    int failures = 0;
+    QStringList unreadable;
+    QStringList results;
+    std::function<void()> onBox; // runs while a box is "open"
+
+    void copyFailed() override
+    {
+        ++failures;
+        if (onBox)
+            onBox();
+    }
+    void fileUnreadable(const QString &text) override
+    {
+        unreadable.append(text);
+        if (onBox)
+            onBox();
+    }
+    void showResult(const QString &text) override { results.append(text); }
+};
+
+// A watch on a clock of the test's own.
+struct Watch {
+    quint32 now = 1000000;
+    AutoCopyWatch watch{[this] { return now; }};
+    Host host;
+
+    // The next pass, once it is due.
+    void pass()
+    {
+        now += 30001;
+        QVERIFY(watch.due());
+        watch.runPass(host);
+    }
+};
+
+} // namespace
+
+class TestAutoCopyWatch : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void limit_data();
+    void limit();
+    void watchListSkipsMissingEntries();
+    void targetPaths();
+    void changes_data();
+    void changes();
+    void spacing_data();
+    void spacing();
+    void failingDestination_data();
+    void failingDestination();
+    void vanishedFileToldOnceOthersChecked();
+    void stopWhileBoxOpenEndsPass();
+    void checkingClearedHoweverPassEnds();
+};
+
+void TestAutoCopyWatch::limit_data()
+{
+    QTest::addColumn<int>("inTree");
+    QTest::addColumn<int>("registeredFiles");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("100 in a nested folder") << 100 << 0 << true;
+    QTest::newRow("101 in a nested folder") << 101 << 0 << false;
+    QTest::newRow("99 in a folder and a file") << 99 << 1 << true;
+    QTest::newRow("100 in a folder and a file") << 100 << 1 << false;
+}
+
+void TestAutoCopyWatch::limit()
+{
+    QFETCH(int, inTree);
+    QFETCH(int, registeredFiles);
+    QFETCH(bool, accepted);
+    TestDir dir;
+    // Spread over three depths.
+    for (int i = 0; i < inTree; ++i)
+        dir.file(QStringLiteral("木/%1/%2/f%3.txt").arg(i % 3).arg(i % 7).arg(i), "x");
+    QStringList sources{dir(QStringLiteral("木"))};
+    for (int i = 0; i < registeredFiles; ++i)
+        sources.append(dir.file(QStringLiteral("単独%1.txt").arg(i), "x"));
+    Watch w;
+
+    QCOMPARE(w.watch.start(sources, {dir(QStringLiteral("先"))}), accepted);
+    QCOMPARE(w.watch.autoCopyFilesCount(), accepted ? inTree + registeredFiles : 0);
+    QCOMPARE(w.watch.autoCopyFiles().size(), w.watch.autoCopyFilesCount());
+    QCOMPARE(w.watch.autoCopyPasteFoldas().isEmpty(), !accepted);
+}
+
+void TestAutoCopyWatch::watchListSkipsMissingEntries()
+{
+    TestDir dir;
+    const QString folder = dir.folder(QStringLiteral("Proj"));
+    dir.file(QStringLiteral("Proj/sub/深い/a.txt"), "a", Seen);
+    dir.file(QStringLiteral("Proj/b.txt"), "b", Seen);
+    dir.file(QStringLiteral("Proj/.hidden"), "h", Seen);
+    const QString one = dir.file(QStringLiteral("一.txt"), "1", Seen);
+    const QString two = dir.file(QStringLiteral("二.txt"), "2", Seen);
+    const QString gone1 = dir(QStringLiteral("無いフォルダ"));
+    const QString gone2 = dir(QStringLiteral("無い/もう一つ"));
+    const QStringList destinations{QStringLiteral("/無い/先"), dir(QStringLiteral("先"))};
+    Watch w;
+
+    QVERIFY(w.watch.start({gone1, one, folder, gone2, two}, destinations));
+
+    // Files of a folder by name, then its subfolders; entries in their order.
+    QStringList found;
+    for (const TAutoCopyFiles &f : w.watch.autoCopyFiles()) {
+        found.append(f.SourceDir + QLatin1Char('|') + f.FileName);
+        QCOMPARE(f.LastWriteTime, Seen);
+    }
+    const QStringList expected{QLatin1Char('|') + one, folder + QStringLiteral("|/.hidden"),
+                               folder + QStringLiteral("|/b.txt"),
+                               folder + QStringLiteral("|/sub/深い/a.txt"), QLatin1Char('|') + two};
+    QCOMPARE(found, expected);
+    QCOMPARE(w.watch.autoCopyFilesCount(), 5);
+    QCOMPARE(w.watch.autoCopyPasteFoldas(), destinations); // as written, not tested
+}
+
+void TestAutoCopyWatch::targetPaths()
+{
+    // Watched folder Data/Proj, changed Data/Proj/sub/a.txt, destination
+    // Backup: Backup/Proj/sub/a.txt, its folders made; a registered file
+    // x/b.txt goes to Backup/b.txt.
+    TestDir dir;
+    const QString a = dir.file(QStringLiteral("Data/Proj/sub/a.txt"), "old a", Seen);
+    const QString b = dir.file(QStringLiteral("x/b.txt"), "old b", Seen);
+    const QString backup = dir.folder(QStringLiteral("Backup"));
+    const QString backup2 = dir.folder(QStringLiteral("控え"));
+    dir.file(QStringLiteral("控え/b.txt"), "earlier copy");
+    Watch w;
+    QVERIFY(w.watch.start({dir(QStringLiteral("Data/Proj")), b}, {backup, backup2}));
+    rewrite(a, "new a", Seen.addSecs(5));
+    rewrite(b, "new b", Seen.addSecs(5));
+
+    w.pass();
+
+    for (const QString &d : {backup, backup2}) {
+        QCOMPARE(contentOf(d + QStringLiteral("/Proj/sub/a.txt")), QByteArray("new a"));
+        QCOMPARE(contentOf(d + QStringLiteral("/b.txt")), QByteArray("new b"));
+    }
+    QCOMPARE(w.host.failures, 0);
+    QCOMPARE(w.host.results.size(), 2);
+}
+
+void TestAutoCopyWatch::changes_data()
+{
+    QTest::addColumn<int>("shiftSecs");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("later") << 60 << true;
+    QTest::newRow("earlier, an older version put back") << -3600 << true;
+    QTest::newRow("same time") << 0 << false;
+}
+
+void TestAutoCopyWatch::changes()
+{
+    QFETCH(int, shiftSecs);
+    QFETCH(bool, copied);
+    TestDir dir;
+    const QString file = dir.file(QStringLiteral("文書.txt"), "v1", Seen);
+    const QString dest = dir.folder(QStringLiteral("先"));
+    Watch w;
+    QVERIFY(w.watch.start({file}, {dest}));
+    rewrite(file, "v2", Seen.addSecs(shiftSecs));
+
+    w.pass();
+    QCOMPARE(QFile::exists(dest + QStringLiteral("/文書.txt")), copied);
+    // Copied once: the next pass sees the time it took.
+    QFile::remove(dest + QStringLiteral("/文書.txt"));
+    w.pass();
+    QVERIFY(!QFile::exists(dest + QStringLiteral("/文書.txt")));
+    QCOMPARE(w.host.results.size(), copied ? 1 : 0);
+    QCOMPARE(w.watch.autoCopyFiles().at(0).LastWriteTime, Seen.addSecs(shiftSecs));
+}
+
+void TestAutoCopyWatch::spacing_data()
+{
+    QTest::addColumn<quint32>("passAt");
+    QTest::addColumn<quint32>("now");
+    QTest::addColumn<bool>("due");
+    QTest::newRow("30 s after") << 500000u << 530000u << false;
+    QTest::newRow("30.001 s after") << 500000u << 530001u << true;
+    QTest::newRow("count went back 30.001 s") << 500000u << 469999u << true;
+    QTest::newRow("count went back 30 s") << 500000u << 470000u << false;
+    QTest::newRow("across the wrap, 30 s") << 0xFFFFF000u << quint32(0xFFFFF000u + 30000u) << false;
+    QTest::newRow("across the wrap, 30.001 s")
+        << 0xFFFFF000u << quint32(0xFFFFF000u + 30001u) << true;
+    QTest::newRow("half the range away") << 0u << 0x80000000u << true;
+}
+
+void TestAutoCopyWatch::spacing()
+{
+    QFETCH(quint32, passAt);
+    QFETCH(quint32, now);
+    QFETCH(bool, due);
+    Watch w;
+    w.now = passAt;
+    w.watch.runPass(w.host);
+    QCOMPARE(w.watch.autoCopyCheckTime(), passAt);
+
+    w.now = now;
+    QCOMPARE(w.watch.due(), due);
+    {
+        const AutoCopyWatch::Hold hold(w.watch);
+        QVERIFY(!w.watch.due());
+    }
+    QCOMPARE(w.watch.due(), due);
+}
+
+void TestAutoCopyWatch::failingDestination_data()
+{
+    QTest::addColumn<bool>("unprivileged");
+    QTest::addColumn<QString>("badDestination");
+    QTest::addColumn<QString>("target"); // below the bad destination
+    QTest::newRow("missing folder for a registered file")
+        << false << QStringLiteral("無い先") << QStringLiteral("無い先/文書.txt");
+    QTest::newRow("read-only folder")
+        << true << QStringLiteral("読み取り専用") << QStringLiteral("読み取り専用/文書.txt");
+    QTest::newRow("read-only old copy is kept")
+        << true << QStringLiteral("古い") << QStringLiteral("古い/文書.txt");
+}
+
+void TestAutoCopyWatch::failingDestination()
+{
+    QFETCH(bool, unprivileged);
+    QFETCH(QString, badDestination);
+    QFETCH(QString, target);
+    if (unprivileged && ::geteuid() == 0)
+        QSKIP("root ignores permissions");
+    TestDir dir;
+    const QString file = dir.file(QStringLiteral("文書.txt"), "v1", Seen);
+    const QString good = dir.folder(QStringLiteral("良い先"));
+    const QString bad = dir(badDestination);
+    if (unprivileged) {
+        dir.folder(badDestination);
+        if (badDestination == QStringLiteral("古い")) {
+            dir.file(target, "old copy");
+            QFile::setPermissions(dir(target), QFile::ReadOwner);
+        } else {
+            QFile::setPermissions(bad, QFile::ReadOwner | QFile::ExeOwner);
+        }
+    }
+    Watch w;
+    QVERIFY(w.watch.start({file}, {bad, good}));
+    rewrite(file, "v2", Seen.addSecs(1));
+
+    w.pass();
+    QCOMPARE(w.host.failures, 1); // once for the one failing destination
+    QCOMPARE(contentOf(good + QStringLiteral("/文書.txt")), QByteArray("v2"));
+    QCOMPARE(contentOf(dir(target)),
+             QFile::exists(dir(target)) ? QByteArray("old copy") : QByteArray("(none)"));
+    QCOMPARE(w.host.results.size(), 1);
+    QVERIFY(
+        w.host.results.constFirst().startsWith(file + QStringLiteral("のコピーに失敗しました。(")));
+    // Tried again only after the next change.
+    w.pass();
+    QCOMPARE(w.host.failures, 1);
+    rewrite(file, "v3", Seen.addSecs(2));
+    w.pass();
+    QCOMPARE(w.host.failures, 2);
+    QFile::setPermissions(bad, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestAutoCopyWatch::vanishedFileToldOnceOthersChecked()
+{
+    TestDir dir;
+    const QString first = dir.file(QStringLiteral("一.txt"), "1", Seen);
+    const QString gone = dir.file(QStringLiteral("消える.txt"), "2", Seen);
+    const QString last = dir.file(QStringLiteral("三.txt"), "3", Seen);
+    const QString dest = dir.folder(QStringLiteral("先"));
+    Watch w;
+    QVERIFY(w.watch.start({first, gone, last}, {dest}));
+    QFile::remove(gone);
+    rewrite(last, "3 new", Seen.addSecs(1));
+
+    w.pass();
+    QCOMPARE(w.host.unreadable.size(), 1);
+    QVERIFY(w.host.unreadable.constFirst().startsWith(gone));
+    QCOMPARE(contentOf(dest + QStringLiteral("/三.txt")), QByteArray("3 new")); // checked after it
+    w.pass();
+    QCOMPARE(w.host.unreadable.size(), 1); // not told again while it stays away
+
+    // Back with another time: copied, and told again if it goes again.
+    dir.file(QStringLiteral("消える.txt"), "2 back", Seen.addSecs(9));
+    w.pass();
+    QCOMPARE(contentOf(dest + QStringLiteral("/消える.txt")), QByteArray("2 back"));
+    QFile::remove(gone);
+    w.pass();
+    QCOMPARE(w.host.unreadable.size(), 2);
+    QVERIFY(!w.watch.isChecking());
+}
+
+void TestAutoCopyWatch::stopWhileBoxOpenEndsPass()
+{
+    // The watch stopped, or started anew on other files, while the pass has
+    // a box open: the pass copies nothing more, shows no result, and leaves
+    // the new watch's times as they are.
+    TestDir dir;
+    const QString a = dir.file(QStringLiteral("a.txt"), "a", Seen);
+    const QString b = dir.file(QStringLiteral("b.txt"), "b", Seen);
+    const QString c = dir.file(QStringLiteral("c.txt"), "c", Seen);
+    const QString good = dir.folder(QStringLiteral("先"));
+    const QString bad = dir(QStringLiteral("無い"));
+    Watch w;
+    QVERIFY(w.watch.start({a, b}, {bad, good}));
+    rewrite(a, "a2", Seen.addSecs(1));
+    rewrite(b, "b2", Seen.addSecs(1));
+    bool restarted = false;
+    w.host.onBox = [&] {
+        if (std::exchange(restarted, true))
+            return;
+        QVERIFY(w.watch.start({c}, {good}));
+        rewrite(c, "c2", Seen.addSecs(1));
+    };
+
+    w.pass();
+    QCOMPARE(w.host.failures, 1);
+    QVERIFY(!QFile::exists(good + QStringLiteral("/a.txt")));
+    QVERIFY(!QFile::exists(good + QStringLiteral("/b.txt")));
+    QVERIFY(w.host.results.isEmpty());
+    QCOMPARE(w.watch.autoCopyFiles().at(0).LastWriteTime, Seen);
+    QVERIFY(!w.watch.isChecking());
+    // The new watch works on.
+    w.pass();
+    QCOMPARE(contentOf(good + QStringLiteral("/c.txt")), QByteArray("c2"));
+}
+
+void TestAutoCopyWatch::checkingClearedHoweverPassEnds()
+{
+    TestDir dir;
+    const QString a = dir.file(QStringLiteral("a.txt"), "a", Seen);
+    Watch w;
+    QVERIFY(w.watch.start({a}, {dir(QStringLiteral("無い"))}));
+    rewrite(a, "a2", Seen.addSecs(1));
+    int nested = 0;
+    w.host.onBox = [&] {
+        // A tick inside the pass's box starts no second pass.
+        QVERIFY(w.watch.isChecking());
+        QVERIFY(!w.watch.due());
+        w.watch.runPass(w.host);
+        ++nested;
+        throw std::runtime_error("ended by an error");
+    };
+
+    w.now += 30001;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, w.watch.runPass(w.host));
+    QCOMPARE(nested, 1);
+    QCOMPARE(w.host.failures, 1);
+    QVERIFY(!w.watch.isChecking());
+    QCOMPARE(w.watch.autoCopyCheckTime(), w.now);
+}
+
+QTEST_GUILESS_MAIN(TestAutoCopyWatch)
+#include "tst_autocopywatch.moc"
