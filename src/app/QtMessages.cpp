@@ -1,6 +1,7 @@
 #include "app/QtMessages.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QListView>
@@ -8,6 +9,15 @@
 #include <QTreeView>
 
 namespace {
+
+// Paths as the system writes them ("\\" on Windows); Qt's dialogs give "/".
+QStringList nativePaths(const QStringList &paths)
+{
+    QStringList native;
+    for (const QString &path : paths)
+        native.append(QDir::toNativeSeparators(path));
+    return native;
+}
 
 QMessageBox::Icon dialogIcon(Messages::DialogKind kind)
 {
@@ -86,7 +96,7 @@ QStringList QtMessages::openFiles(QWidget *owner, const QString &title, const QS
     dialog.setOption(QFileDialog::DontResolveSymlinks, true);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    return nativePaths(dialog.selectedFiles());
 }
 
 QString QtMessages::openFile(QWidget *owner, const QString &title, const QString &filter,
@@ -98,7 +108,7 @@ QString QtMessages::openFile(QWidget *owner, const QString &title, const QString
     dialog.setOption(QFileDialog::DontResolveSymlinks, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
 }
 
 QStringList QtMessages::pickFolders(QWidget *owner, const QString &title)
@@ -116,7 +126,7 @@ QStringList QtMessages::pickFolders(QWidget *owner, const QString &title)
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    return nativePaths(dialog.selectedFiles());
 }
 
 QString QtMessages::saveFile(QWidget *owner, const QString &title, const QString &filter,
@@ -129,5 +139,5 @@ QString QtMessages::saveFile(QWidget *owner, const QString &title, const QString
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
 }

@@ -1,5 +1,7 @@
 #include "controls/TFileDropTarget.h"
 
+#include <QDir>
+
 #include <QAbstractItemView>
 #include <QDropEvent>
 #include <QMimeData>
@@ -15,7 +17,7 @@ QStringList localPaths(const QMimeData *mime)
     for (const QUrl &url : mime->urls()) {
         if (!url.isLocalFile())
             return {};
-        QString path = url.toLocalFile();
+        QString path = QDir::toNativeSeparators(url.toLocalFile());
         // A folder URL may carry a trailing separator; the root keeps its own.
         while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
             path.chop(1);

@@ -118,6 +118,17 @@ private:
 
     qintptr m_handle = -1;
     mutable FileId m_id;
+#ifdef Q_OS_WIN
+    // The system has no opening relative to a folder: entries are named by
+    // the path the folder was opened at, which its open handle keeps there.
+    QString m_path;
+
+public:
+    QString path() const
+    {
+        return m_path;
+    }
+#endif
 };
 
 // The identity of the file or folder at `path` (links followed); invalid

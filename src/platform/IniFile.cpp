@@ -78,6 +78,18 @@ ParsedLine parse(QStringView text)
     return parsed.name.isEmpty() ? ParsedLine{} : parsed;
 }
 
+// UTF-16LE after its mark; UTF-8 for a new file and for one whose bytes are
+// all UTF-8; the locale's encoding for any other (where that is not UTF-8,
+// a file of an older program written in it).
+QStringConverter::Encoding encodingOf(const QByteArray &data, bool utf16)
+{
+    if (utf16)
+        return QStringConverter::Utf16LE;
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    (void)utf8.decode(data);
+    return utf8.hasError() ? QStringConverter::System : QStringConverter::Utf8;
+}
+
 bool hasLineBreak(const QString &text)
 {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
@@ -129,7 +141,7 @@ QString IniFile::decodeLine(const QByteArray &raw) const
     if (m_utf16) {
         if (bytes.endsWith(QByteArrayView("\n\0", 2)))
             bytes.chop(2);
-        QStringDecoder decoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+        QStringDecoder decoder(m_encoding, QStringConverter::Flag::Stateless);
         QString text = decoder.decode(bytes);
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
@@ -137,7 +149,7 @@ QString IniFile::decodeLine(const QByteArray &raw) const
     }
     if (bytes.endsWith('\n'))
         bytes.chop(1);
-    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(m_encoding, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -146,8 +158,7 @@ QString IniFile::decodeLine(const QByteArray &raw) const
 
 QByteArray IniFile::encodeLine(const QString &text) const
 {
-    QStringEncoder encoder(m_utf16 ? QStringConverter::Utf16LE : QStringConverter::System,
-                           QStringConverter::Flag::Stateless);
+    QStringEncoder encoder(m_encoding, QStringConverter::Flag::Stateless);
     return QByteArray(encoder.encode(text)) + m_newline;
 }
 
@@ -167,6 +178,7 @@ void IniFile::load()
     if (file.open(QIODevice::ReadOnly))
         data = file.readAll();
     m_utf16 = data.startsWith(utf16Bom);
+    m_encoding = encodingOf(data, m_utf16);
 
     // Split into lines that keep their ends, as bytes.
     m_lineEnd = m_utf16 ? QByteArray("\n\0", 2) : QByteArray("\n");

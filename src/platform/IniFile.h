@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringConverter>
 #include <QStringList>
 
 #include <memory>
@@ -24,8 +25,9 @@ namespace platform {
 // other line keeps its bytes. Writes reach the disk at once, or, after
 // holdWrites(), together at commit(); either way as a new file renamed over
 // the old one, so the file on disk is always whole. A file that begins with
-// a UTF-16LE byte-order mark stays UTF-16LE; any other, and a new one, is
-// read and written in the locale's encoding.
+// a UTF-16LE byte-order mark stays UTF-16LE; a new file, and one that is all
+// UTF-8, is UTF-8; any other is read and written in the locale's encoding
+// (the same as UTF-8 where the locale's is UTF-8).
 class IniFile {
 public:
     explicit IniFile(const QString &path);
@@ -89,6 +91,7 @@ private:
     QString m_path;
     bool m_loaded = false;
     bool m_utf16 = false;
+    QStringConverter::Encoding m_encoding = QStringConverter::Utf8;
     bool m_hold = false;
     bool m_dirty = false;
     QByteArray m_lineEnd;   // "\n" in the file's encoding

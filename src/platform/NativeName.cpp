@@ -4,7 +4,11 @@ namespace platform {
 
 qsizetype NativeName::extensionStart() const
 {
+#ifdef Q_OS_WIN
+    const qsizetype dot = m_name.lastIndexOf(QLatin1Char('.'));
+#else
     const qsizetype dot = m_name.lastIndexOf('.');
+#endif
     return dot < 0 ? m_name.size() : dot;
 }
 

@@ -33,6 +33,10 @@ void TestFileSystem::existence()
     QFETCH(QString, entry);
     QFETCH(bool, isFile);
     QFETCH(bool, isFolder);
+#ifdef Q_OS_WIN
+    if (entry.startsWith(QLatin1String("link")) || entry == QLatin1String("dangling"))
+        QSKIP("links of the kind made here are shell links on Windows");
+#endif
     TestDir dir;
     dir.file(QStringLiteral("報告.txt"), "x");
     dir.folder(QStringLiteral("フォルダ"));
@@ -76,8 +80,14 @@ void TestFileSystem::forceDirectories()
 
 void TestFileSystem::rootPaths()
 {
+#ifdef Q_OS_WIN
+    QVERIFY(platform::isRootPath(QStringLiteral("C:\\")));
+    QVERIFY(!platform::isRootPath(QStringLiteral("C:\\home")));
+    QCOMPARE(platform::parentFolder(QStringLiteral("C:\\home")), QStringLiteral("C:\\"));
+#else
     QVERIFY(platform::isRootPath(QStringLiteral("/")));
     QVERIFY(!platform::isRootPath(QStringLiteral("/home")));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestFileSystem)

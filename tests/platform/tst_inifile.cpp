@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 #include "platform/PlatformError.h"
+#include "support/Privileges.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
 
@@ -9,11 +10,17 @@
 #include <QTest>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 using platform::IniFile;
 
 namespace {
+
+// What ends the lines of a new file.
+#ifdef Q_OS_WIN
+const QByteArray NewLine = "\r\n";
+#else
+const QByteArray NewLine = "\n";
+#endif
 
 QByteArray contentOf(const QString &path)
 {
@@ -36,11 +43,6 @@ template <typename Write> QString writeError(Write write)
         return e.message();
     }
     return {};
-}
-
-bool isRoot()
-{
-    return ::geteuid() == 0;
 }
 
 } // namespace
@@ -183,7 +185,8 @@ void TestIniFile::writesInPlace_data()
         << file << str("C") << str("k")
         << QByteArray("; operation\r\n[A]\r\nCount = 5\r\n; kept\r\nUnknown=\xff\xfe raw\r\n\r\n"
                       "[B]\r\nx=1\r\n[C]\r\nk=v\r\n");
-    QTest::newRow("new file") << QByteArray() << str("C") << str("k") << QByteArray("[C]\nk=v\n");
+    QTest::newRow("new file") << QByteArray() << str("C") << str("k")
+                              << "[C]" + NewLine + "k=v" + NewLine;
 }
 
 void TestIniFile::writesInPlace()
@@ -237,7 +240,9 @@ void TestIniFile::roundTrip()
         QVERIFY(raw.startsWith(::utf16(QStringLiteral("[既存]\r\nキー=値\r\n[値]\r\n0="))));
         QCOMPARE(ini.readString(QStringLiteral("既存"), QStringLiteral("キー")), str("値"));
     } else {
-        QVERIFY(raw.startsWith(str("[値]\n0=/home/利用者/書類\n").toUtf8()));
+        const QByteArray start =
+            str("[値]").toUtf8() + NewLine + str("0=/home/利用者/書類").toUtf8() + NewLine;
+        QVERIFY(raw.startsWith(start));
     }
 }
 
@@ -310,9 +315,11 @@ void TestIniFile::replaceKeepsPermissionsAndLeavesNoTemporaryFile()
 
     IniFile(path).writeString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2"));
 
+#ifndef Q_OS_WIN
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
+#endif
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("a.ini")});
 }
@@ -329,8 +336,13 @@ void TestIniFile::writeErrors_data()
 void TestIniFile::writeErrors()
 {
     QFETCH(QString, fault);
-    if (isRoot() && (fault == QLatin1String("file") || fault == QLatin1String("folder")))
+    if (permissionsIgnored() &&
+        (fault == QLatin1String("file") || fault == QLatin1String("folder")))
         QSKIP("root ignores permissions");
+#ifdef Q_OS_WIN
+    if (fault == QLatin1String("folder"))
+        QSKIP("a read-only folder takes new files on Windows");
+#endif
     TestDir dir;
     const QByteArray before = "[S]\nk=1\n";
     QString path = dir.file(QStringLiteral("sub/a.ini"), before);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QDir>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -10,10 +11,12 @@ class TestDir {
 public:
     TestDir();
 
-    QString path() const { return m_dir.path(); }
+    // In the system's own form ("\\" separators on Windows), as the
+    // program's dialogs give paths.
+    QString path() const { return QDir::toNativeSeparators(m_dir.path()); }
     QString operator()(const QString &relative) const
     {
-        return path() + QLatin1Char('/') + relative;
+        return QDir::toNativeSeparators(m_dir.path() + QLatin1Char('/') + relative);
     }
 
     // A file with `content`, its parents created; optionally a modification time.

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs the Windows build's test programs (build-win/dist) under Wine on an
+# Xvfb display, as an unprivileged user with a fresh Wine prefix, and fails
+# when any of them fails or crashes. Started by scripts/test.sh after
+# scripts/build-windows.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dist=$(pwd)/build-win/dist
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+
+user=$(id -un)
+run=()
+if [ "$(id -u)" -eq 0 ]; then
+    user=fanfile-test
+    id "$user" >/dev/null 2>&1 || useradd --system --create-home --shell /usr/sbin/nologin "$user"
+    run=(setpriv --reuid="$user" --regid="$user" --init-groups)
+fi
+home=$(mktemp -d /tmp/fanfile-wine.XXXXXX)
+chmod 755 "$home"
+chown "$user" "$home"
+chmod -R a+rX "$dist"
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+# Japanese paths and texts: Wine takes the Japanese code page (932) for
+# what is not Unicode from the locale, and names files in UTF-8.
+wine_env=(env HOME="$home" WINEPREFIX="$home/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+          DISPLAY="$display" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 QT_QPA_PLATFORM=windows)
+cleanup() {
+    kill "$xvfb" 2>/dev/null || true
+    "${run[@]}" "${wine_env[@]}" wineserver -k 2>/dev/null || true
+    rm -rf "$home"
+}
+trap cleanup EXIT
+"${run[@]}" "${wine_env[@]}" "$wine" wineboot --init >/dev/null 2>&1 || true
+
+failed=0
+for test in "$dist"/tst_*.exe; do
+    name=$(basename "$test" .exe)
+    out="$home/$name.txt"
+    start=$SECONDS
+    set +e
+    (cd "$dist" && "${run[@]}" "${wine_env[@]}" timeout 300 "$wine" "$name.exe" \
+        -o "Z:${out//\//\\},txt" >/dev/null 2>&1)
+    rc=$?
+    set -e
+    echo "== $name (Wine): exit $rc, $((SECONDS - start)) s"
+    if [ -f "$out" ]; then
+        grep -v '^PASS' "$out" || true
+    else
+        echo "no output"
+    fi
+    if [ "$rc" -ne 0 ] || [ ! -f "$out" ] || ! grep -q '^Totals: .* 0 failed' "$out"; then
+        failed=1
+    fi
+done
+exit "$failed"

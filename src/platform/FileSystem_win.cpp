@@ -1,0 +1,84 @@
+#include "platform/FileSystem.h"
+
+#include "platform/WinSupport.h"
+
+namespace platform {
+
+using win::wide;
+
+namespace {
+
+bool attributesOf(const QString &path, WIN32_FILE_ATTRIBUTE_DATA &data)
+{
+    return !path.isEmpty() && ::GetFileAttributesExW(wide(path), GetFileExInfoStandard, &data);
+}
+
+} // namespace
+
+QChar pathSeparator()
+{
+    return QLatin1Char('\\');
+}
+
+bool fileExists(const QString &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return attributesOf(path, data) && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool directoryExists(const QString &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return attributesOf(path, data) && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+SystemResult forceDirectories(const QString &path)
+{
+    if (path.isEmpty())
+        return SystemResult::fromErrno(ERROR_PATH_NOT_FOUND);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (attributesOf(path, data))
+        return SystemResult::fromErrno(
+            (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : ERROR_ALREADY_EXISTS);
+    QString trimmed = path;
+    while (trimmed.size() > 3 && isRootPath(trimmed))
+        trimmed.chop(1);
+    // The parents first (a drive's root is there or not), then this folder.
+    const QString parentPath = parentFolder(trimmed);
+    if (parentPath.size() > 2 && parentPath.size() < trimmed.size()) {
+        const SystemResult parent = forceDirectories(parentPath);
+        // A file where a parent should be.
+        if (parent.kind == ErrorKind::Exists)
+            return SystemResult::fromErrno(ERROR_DIRECTORY);
+        if (!parent.ok())
+            return parent;
+    }
+    if (::CreateDirectoryW(wide(trimmed), nullptr))
+        return {};
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS && directoryExists(trimmed))
+        return {};
+    return SystemResult::fromErrno(int(error));
+}
+
+QDateTime lastWriteTime(const QString &path, SystemResult *error)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!attributesOf(path, data)) {
+        if (error)
+            *error = SystemResult::fromErrno(path.isEmpty() ? ERROR_PATH_NOT_FOUND
+                                                            : int(::GetLastError()));
+        return {};
+    }
+    return win::localTime(data.ftLastWriteTime);
+}
+
+qint64 fileSize(const QString &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!attributesOf(path, data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return -1;
+    return (qint64(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+} // namespace platform

@@ -1,0 +1,94 @@
+#include "platform/ShellLinks.h"
+
+#include "platform/FileSystem.h"
+#include "platform/WinSupport.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+namespace platform {
+
+using win::wide;
+
+namespace {
+
+// COM for the calling thread, for as long as the object lives.
+struct ComScope {
+    HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    ~ComScope()
+    {
+        if (SUCCEEDED(hr))
+            ::CoUninitialize();
+    }
+};
+
+template <typename T> struct ComPtr {
+    T *p = nullptr;
+    ~ComPtr()
+    {
+        if (p)
+            p->Release();
+    }
+    T *operator->() const { return p; }
+};
+
+QString workingDirectory(const QString &target)
+{
+    const QString parent = parentFolder(target);
+    return parent.endsWith(pathSeparator()) ? parent : parent + pathSeparator();
+}
+
+} // namespace
+
+QString GetSpecialFolderPath(int FolderId, SystemResult *error)
+{
+    wchar_t path[MAX_PATH] = {};
+    const HRESULT hr = ::SHGetFolderPathW(nullptr, FolderId | CSIDL_FLAG_CREATE, nullptr,
+                                          SHGFP_TYPE_CURRENT, path);
+    if (FAILED(hr)) {
+        if (error)
+            *error = SystemResult::fromErrno(int(HRESULT_CODE(hr)));
+        return {};
+    }
+    return QString::fromWCharArray(path);
+}
+
+QString shortcutExtension()
+{
+    return QStringLiteral(".lnk");
+}
+
+bool CreateShortcut(const QString &Target, const QString &Folder, const QString &Name)
+{
+    const ComScope com;
+    ComPtr<IShellLinkW> link;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                  reinterpret_cast<void **>(&link.p))))
+        return false;
+    link->SetPath(wide(Target));
+    link->SetWorkingDirectory(wide(workingDirectory(Target)));
+    ComPtr<IPersistFile> file;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file.p))))
+        return false;
+    return SUCCEEDED(file->Save(wide(shortcutPath(Target, Folder, Name)), TRUE));
+}
+
+QString GetShortcutTarget(const QString &LinkFile)
+{
+    const ComScope com;
+    ComPtr<IShellLinkW> link;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                  reinterpret_cast<void **>(&link.p))))
+        return {};
+    ComPtr<IPersistFile> file;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file.p))) ||
+        FAILED(file->Load(wide(LinkFile), STGM_READ)))
+        return {};
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH)))
+        return {};
+    return QString::fromWCharArray(path);
+}
+
+} // namespace platform

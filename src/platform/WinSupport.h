@@ -1,0 +1,86 @@
+#pragma once
+
+// Helpers shared by the Windows side of the platform layer; never included
+// outside src/platform.
+#include "platform/Folder.h"
+#include "platform/SystemResult.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <windows.h>
+
+namespace platform::win {
+
+// The text of `s` as the system's wide string, terminated.
+inline const wchar_t *wide(const QString &s)
+{
+    return reinterpret_cast<const wchar_t *>(s.utf16());
+}
+
+// `name` inside the folder `folder`.
+inline QString joined(const QString &folder, const QString &name)
+{
+    if (folder.endsWith(QLatin1Char('\\')))
+        return folder + name;
+    return folder + QLatin1Char('\\') + name;
+}
+
+// An owned handle.
+class Handle {
+public:
+    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : m_h(h) {}
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    ~Handle() { reset(); }
+    HANDLE get() const { return m_h; }
+    bool valid() const { return m_h != INVALID_HANDLE_VALUE && m_h != nullptr; }
+    void reset(HANDLE h = INVALID_HANDLE_VALUE)
+    {
+        if (valid())
+            ::CloseHandle(m_h);
+        m_h = h;
+    }
+    HANDLE release()
+    {
+        HANDLE h = m_h;
+        m_h = INVALID_HANDLE_VALUE;
+        return h;
+    }
+
+private:
+    HANDLE m_h;
+};
+
+// Opens the file or folder at `path` to read its attributes; a reparse point
+// (a link) is the link itself unless `follow`.
+inline HANDLE openForAttributes(const QString &path, bool follow)
+{
+    return ::CreateFileW(
+        wide(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
+}
+
+// 100-nanosecond intervals as nanoseconds.
+inline qint64 nanoseconds(const FILETIME &t)
+{
+    return ((qint64(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 100;
+}
+
+inline QDateTime localTime(const FILETIME &t)
+{
+    // Intervals since 1601 to milliseconds since 1970.
+    const qint64 intervals = (qint64(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    return QDateTime::fromMSecsSinceEpoch((intervals - 116444736000000000LL) / 10000,
+                                          Qt::LocalTime);
+}
+
+// The stamp of the file open as `h`.
+FileStamp stampOf(HANDLE h);
+
+// The system's code for "an operation is not supported on a folder",
+// which stands for "is a folder".
+constexpr DWORD IsFolderError = 336; // ERROR_DIRECTORY_NOT_SUPPORTED
+
+} // namespace platform::win
