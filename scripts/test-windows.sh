@@ -5,6 +5,25 @@
 # scripts/build-windows.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+packages=(wine64 xvfb locales)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if ((${#missing[@]})); then
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# Wine takes its code page from the locale: Japanese (932), with UTF-8 file names.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP.utf8$'; then
+    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null ||
+        echo 'ja_JP.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+    $sudo locale-gen >/dev/null
+fi
+
 dist=$(pwd)/build-win/dist
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
@@ -26,8 +45,12 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 # Japanese paths and texts: Wine takes the Japanese code page (932) for
 # what is not Unicode from the locale, and names files in UTF-8.
+# FANFILE_WINDOWS_SHOT=file.png saves a picture of the main window there.
 wine_env=(env HOME="$home" WINEPREFIX="$home/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
           DISPLAY="$display" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 QT_QPA_PLATFORM=windows)
+if [ -n "${FANFILE_WINDOWS_SHOT:-}" ]; then
+    wine_env+=(FANFILE_SHOT="Z:${home//\//\\}\\main.png")
+fi
 cleanup() {
     kill "$xvfb" 2>/dev/null || true
     "${run[@]}" "${wine_env[@]}" wineserver -k 2>/dev/null || true
@@ -48,7 +71,7 @@ for test in "$dist"/tst_*.exe; do
     set -e
     echo "== $name (Wine): exit $rc, $((SECONDS - start)) s"
     if [ -f "$out" ]; then
-        grep -v '^PASS' "$out" || true
+        grep -av '^PASS' "$out" || true
     else
         echo "no output"
     fi
@@ -56,4 +79,7 @@ for test in "$dist"/tst_*.exe; do
         failed=1
     fi
 done
+if [ -n "${FANFILE_WINDOWS_SHOT:-}" ] && [ -f "$home/main.png" ]; then
+    cp "$home/main.png" "$FANFILE_WINDOWS_SHOT"
+fi
 exit "$failed"

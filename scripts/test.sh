@@ -2,7 +2,8 @@
 # Sets up, builds and runs the whole test suite. Started as root, the suite
 # runs as the unprivileged user "fanfile-test", so that tests of denied
 # access are real (root ignores permissions); the tests that mount a small
-# file system then run once more as root.
+# file system then run once more as root. Then the Windows build's tests run
+# under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -25,3 +26,8 @@ if ((${#run[@]})); then
     # systems) can only do so as root: run those once more as root.
     ctest --test-dir build --output-on-failure -L mounts
 fi
+
+# The same program built for Windows, its platform tests and a start of it
+# run under Wine.
+bash scripts/build-windows.sh
+bash scripts/test-windows.sh

@@ -1,5 +1,7 @@
 #include "app/SystemFont.h"
 
+#include "platform/DesktopFont.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -34,8 +36,10 @@ QString japaneseFace()
 
 QString desktopFontFace()
 {
-    const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    QString face = QFontInfo(general).family();
+    // The icon-title font where the system names it, else the general font.
+    QString face = platform::iconTitleFontFace();
+    if (face.isEmpty())
+        face = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
     if (!hasJapanese(face)) {
         const QString japanese = japaneseFace();
         if (!japanese.isEmpty())

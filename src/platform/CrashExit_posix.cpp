@@ -1,0 +1,9 @@
+#include "platform/CrashExit.h"
+
+namespace platform {
+
+void exitOnCrash()
+{
+}
+
+} // namespace platform

@@ -1,0 +1,10 @@
+#include "platform/DesktopFont.h"
+
+namespace platform {
+
+QString iconTitleFontFace()
+{
+    return {};
+}
+
+} // namespace platform

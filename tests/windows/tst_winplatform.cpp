@@ -1,0 +1,285 @@
+// The Windows side of the platform layer against the real file system:
+// what the program relies on where Windows differs from POSIX.
+#include "platform/FileCopy.h"
+#include "platform/FileRemoval.h"
+#include "platform/FileSystem.h"
+#include "platform/FolderListing.h"
+#include "platform/Folder.h"
+#include "platform/ShellLinks.h"
+#include "platform/SpecialFolders.h"
+#include "support/Strings.h"
+#include "support/TestDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <windows.h>
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+namespace {
+
+const wchar_t *wide(const QString &s)
+{
+    return reinterpret_cast<const wchar_t *>(s.utf16());
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray pattern(qint64 size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        data[i] = char((i * 131) % 251);
+    return data;
+}
+
+} // namespace
+
+class TestWinPlatform : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void copyReportsProgress();
+    void copyCancelledLeavesNothing();
+    void failIfExists();
+    void replaceKeepsTheOldTargetUntilComplete();
+    void refusedTargets_data();
+    void refusedTargets();
+    void sameFile();
+    void listingWithJapaneseNames();
+    void removal();
+    void shellLinkRoundTrip();
+    void specialFolders();
+};
+
+void TestWinPlatform::copyReportsProgress()
+{
+    TestDir dir;
+    const QByteArray data = pattern(3 * 1024 * 1024 + 17);
+    const QString source = dir.file(QStringLiteral("元/大きな.bin"), data);
+    const QString target = dir(QStringLiteral("先\\大きな.bin"));
+    dir.folder(QStringLiteral("先"));
+    QList<qint64> reports;
+    QList<qint64> totals;
+
+    const platform::CopyOutcome outcome =
+        platform::copyFile(source, target, true, [&](qint64 total, qint64 done) {
+            totals.append(total);
+            reports.append(done);
+            return true;
+        });
+
+    QVERIFY2(outcome.done(), qPrintable(outcome.errorText));
+    QCOMPARE(contentOf(target), data);
+    QVERIFY(reports.size() >= 4); // before the first byte, then per chunk
+    QCOMPARE(totals, QList<qint64>(reports.size(), data.size()));
+    QCOMPARE(reports.first(), 0);
+    QCOMPARE(reports.last(), qint64(data.size()));
+    QCOMPARE(QFileInfo(target).lastModified(), QFileInfo(source).lastModified());
+    QCOMPARE(entriesOf(dir(QStringLiteral("先"))), strings({"大きな.bin"}));
+}
+
+void TestWinPlatform::copyCancelledLeavesNothing()
+{
+    TestDir dir;
+    const QString source = dir.file(QStringLiteral("a.bin"), pattern(3 * 1024 * 1024));
+    const QString out = dir.folder(QStringLiteral("out"));
+    int reports = 0;
+
+    const platform::CopyOutcome outcome =
+        platform::copyFile(source, out + QStringLiteral("\\a.bin"), false,
+                           [&](qint64, qint64) { return ++reports < 2; });
+
+    QCOMPARE(outcome.status, platform::CopyStatus::Cancelled);
+    QVERIFY(entriesOf(out).isEmpty());
+}
+
+void TestWinPlatform::failIfExists()
+{
+    TestDir dir;
+    const QString source = dir.file(QStringLiteral("a.txt"), "new");
+    const QString target = dir.file(QStringLiteral("out\\a.txt"), "old");
+
+    const platform::CopyOutcome outcome = platform::copyFile(source, target, true);
+
+    QCOMPARE(outcome.status, platform::CopyStatus::TargetExists);
+    QCOMPARE(contentOf(target), QByteArray("old"));
+    QCOMPARE(entriesOf(dir(QStringLiteral("out"))), strings({"a.txt"}));
+}
+
+void TestWinPlatform::replaceKeepsTheOldTargetUntilComplete()
+{
+    TestDir dir;
+    const QByteArray data = pattern(2 * 1024 * 1024 + 5);
+    const QString source = dir.file(QStringLiteral("a.bin"), data);
+    const QString target = dir.file(QStringLiteral("out\\a.bin"), "old");
+    bool oldSeen = true;
+
+    const platform::CopyOutcome outcome =
+        platform::copyFile(source, target, false, [&](qint64, qint64) {
+            oldSeen = oldSeen && contentOf(target) == "old";
+            return true;
+        });
+
+    QVERIFY2(outcome.done(), qPrintable(outcome.errorText));
+    QVERIFY(oldSeen);
+    QCOMPARE(contentOf(target), data);
+    QCOMPARE(entriesOf(dir(QStringLiteral("out"))), strings({"a.bin"}));
+}
+
+void TestWinPlatform::refusedTargets_data()
+{
+    QTest::addColumn<int>("attribute");
+    QTest::addColumn<platform::ErrorKind>("kind");
+    QTest::newRow("read-only") << int(FILE_ATTRIBUTE_READONLY) << platform::ErrorKind::AccessDenied;
+    QTest::newRow("hidden") << int(FILE_ATTRIBUTE_HIDDEN) << platform::ErrorKind::AccessDenied;
+    QTest::newRow("folder") << int(FILE_ATTRIBUTE_DIRECTORY) << platform::ErrorKind::IsFolder;
+}
+
+void TestWinPlatform::refusedTargets()
+{
+    QFETCH(int, attribute);
+    QFETCH(platform::ErrorKind, kind);
+    TestDir dir;
+    const QString source = dir.file(QStringLiteral("a.txt"), "new");
+    QString target = dir(QStringLiteral("out\\a.txt"));
+    if (attribute == FILE_ATTRIBUTE_DIRECTORY) {
+        dir.folder(QStringLiteral("out\\a.txt"));
+    } else {
+        dir.file(QStringLiteral("out\\a.txt"), "old");
+        ::SetFileAttributesW(wide(target), DWORD(attribute));
+    }
+
+    const platform::CopyOutcome outcome = platform::copyFile(source, target, false);
+
+    QCOMPARE(outcome.status, platform::CopyStatus::Failed);
+    QCOMPARE(outcome.kind, kind);
+    QVERIFY(!outcome.errorText.isEmpty());
+    if (attribute != FILE_ATTRIBUTE_DIRECTORY) {
+        ::SetFileAttributesW(wide(target), FILE_ATTRIBUTE_NORMAL);
+        QCOMPARE(contentOf(target), QByteArray("old"));
+    }
+    QCOMPARE(entriesOf(dir(QStringLiteral("out"))), strings({"a.txt"}));
+}
+
+void TestWinPlatform::sameFile()
+{
+    TestDir dir;
+    const QString file = dir.file(QStringLiteral("同じ.txt"), "x");
+    const QString other = dir.file(QStringLiteral("別.txt"), "x");
+
+    QVERIFY(platform::fileIdOf(file) == platform::fileIdOf(file));
+    QVERIFY(!(platform::fileIdOf(file) == platform::fileIdOf(other)));
+    QVERIFY(platform::fileIdOf(dir.path()) == platform::Folder::open(dir.path()).id());
+    QCOMPARE(platform::copyFile(file, file, false).status, platform::CopyStatus::SameFile);
+    QCOMPARE(contentOf(file), QByteArray("x"));
+}
+
+void TestWinPlatform::listingWithJapaneseNames()
+{
+    TestDir dir;
+    dir.file(QStringLiteral("報告書.txt"), "a");
+    dir.file(QStringLiteral("ｶﾀｶﾅ と 空白.txt"), "b");
+    dir.folder(QStringLiteral("データ"));
+    dir.file(QStringLiteral("データ\\中.txt"), "c");
+    const platform::Folder folder = platform::Folder::open(dir.path());
+    QVERIFY(folder.valid());
+
+    QStringList listed;
+    for (const platform::FolderEntry &entry : folder.list()) {
+        listed.append(entry.name.text() + (entry.kind == platform::EntryKind::Folder
+                                               ? QStringLiteral("/")
+                                               : QString()));
+    }
+    listed.sort();
+    QStringList expected = strings({"報告書.txt", "ｶﾀｶﾅ と 空白.txt", "データ/"});
+    expected.sort();
+
+    QCOMPARE(listed, expected);
+    const platform::Folder sub =
+        folder.openChild(platform::NativeName::fromText(str("データ")), false);
+    QVERIFY(sub.valid());
+    QCOMPARE(sub.fileSizeOf(platform::NativeName::fromText(str("中.txt"))), 1);
+    QCOMPARE(platform::countFiles(dir.path()), 3);
+}
+
+void TestWinPlatform::removal()
+{
+    TestDir dir;
+    const QString plain = dir.file(QStringLiteral("消す.txt"), "x");
+    const QString readOnly = dir.file(QStringLiteral("読み取り専用.txt"), "x");
+    ::SetFileAttributesW(wide(readOnly), FILE_ATTRIBUTE_READONLY);
+
+    QVERIFY(platform::deleteFile(plain).ok());
+    const platform::SystemResult refused = platform::deleteFile(readOnly);
+    const platform::SystemResult missing = platform::deleteFile(plain);
+    const platform::SystemResult folder = platform::deleteFile(dir.path());
+
+    QVERIFY(!QFile::exists(plain));
+    QCOMPARE(refused.kind, platform::ErrorKind::AccessDenied);
+    QVERIFY(QFile::exists(readOnly));
+    QCOMPARE(missing.kind, platform::ErrorKind::NotFound);
+    QVERIFY(!missing.errorText.isEmpty());
+    QCOMPARE(folder.kind, platform::ErrorKind::IsFolder);
+    ::SetFileAttributesW(wide(readOnly), FILE_ATTRIBUTE_NORMAL);
+}
+
+void TestWinPlatform::shellLinkRoundTrip()
+{
+    TestDir dir;
+    const QString target = dir.folder(QStringLiteral("送り先 フォルダ"));
+    const QString links = dir.folder(QStringLiteral("SendTo"));
+
+    QVERIFY(platform::CreateShortcut(target, links, str("登録名")));
+    const QString link = links + str("\\登録名.lnk");
+    QVERIFY(QFile::exists(link));
+    QCOMPARE(platform::GetShortcutTarget(link), target);
+    QCOMPARE(platform::FindShortcut(target.toUpper(), links), link);
+
+    // The working folder is the target's parent with a separator.
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW *shellLink = nullptr;
+    IPersistFile *file = nullptr;
+    QVERIFY(SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                         IID_IShellLinkW, reinterpret_cast<void **>(&shellLink))));
+    QVERIFY(
+        SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file))));
+    QVERIFY(SUCCEEDED(file->Load(wide(link), STGM_READ)));
+    wchar_t folder[MAX_PATH] = {};
+    QVERIFY(SUCCEEDED(shellLink->GetWorkingDirectory(folder, MAX_PATH)));
+    file->Release();
+    shellLink->Release();
+    ::CoUninitialize();
+    QCOMPARE(QString::fromWCharArray(folder), dir.path() + QLatin1Char('\\'));
+
+    QVERIFY(platform::DeleteShortcut(target, links));
+    QVERIFY(!QFile::exists(link));
+}
+
+void TestWinPlatform::specialFolders()
+{
+    platform::SystemResult error;
+    const QString sendTo = platform::GetSpecialFolderPath(CSIDL_SENDTO, &error);
+    QVERIFY2(error.ok(), qPrintable(error.errorText));
+    QVERIFY(platform::directoryExists(sendTo));
+    QVERIFY(sendTo.endsWith(QLatin1String("SendTo"), Qt::CaseInsensitive));
+    QVERIFY(platform::directoryExists(platform::documentsFolder()));
+}
+
+QTEST_GUILESS_MAIN(TestWinPlatform)
+#include "tst_winplatform.moc"
