@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(wine64 xvfb locales)
+packages=(wine64 xvfb x11-utils locales)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -27,6 +27,8 @@ fi
 dist=$(pwd)/build-win/dist
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+wineserver=$(dirname "$wine")/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 
 user=$(id -un)
 run=()
@@ -45,15 +47,11 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 # Japanese paths and texts: Wine takes the Japanese code page (932) for
 # what is not Unicode from the locale, and names files in UTF-8.
-# FANFILE_WINDOWS_SHOT=file.png saves a picture of the main window there.
 wine_env=(env HOME="$home" WINEPREFIX="$home/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
           DISPLAY="$display" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 QT_QPA_PLATFORM=windows)
-if [ -n "${FANFILE_WINDOWS_SHOT:-}" ]; then
-    wine_env+=(FANFILE_SHOT="Z:${home//\//\\}\\main.png")
-fi
 cleanup() {
     kill "$xvfb" 2>/dev/null || true
-    "${run[@]}" "${wine_env[@]}" wineserver -k 2>/dev/null || true
+    "${run[@]}" "${wine_env[@]}" "$wineserver" -k 2>/dev/null || true
     rm -rf "$home"
 }
 trap cleanup EXIT
@@ -79,7 +77,29 @@ for test in "$dist"/tst_*.exe; do
         failed=1
     fi
 done
-if [ -n "${FANFILE_WINDOWS_SHOT:-}" ] && [ -f "$home/main.png" ]; then
-    cp "$home/main.png" "$FANFILE_WINDOWS_SHOT"
+# fanfile.exe itself: it starts and shows its main window, which is then
+# closed. FANFILE_WINDOWS_SHOT=file.png saves a picture of that window.
+start=$SECONDS
+(cd "$dist" && exec "${run[@]}" "${wine_env[@]}" "$wine" fanfile.exe >/dev/null 2>&1) &
+app=$!
+window=""
+for _ in $(seq 240); do
+    window=$(xwininfo -display "$display" -root -tree 2>/dev/null |
+             awk '$2 == "\"Fanfile\":" {print $1; exit}')
+    [ -n "$window" ] && break
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.5
+done
+if [ -n "$window" ]; then
+    echo "== fanfile.exe (Wine): main window shown after $((SECONDS - start)) s"
+    if [ -n "${FANFILE_WINDOWS_SHOT:-}" ]; then
+        sleep 2
+        DISPLAY="$display" build/tools/fanfile_screengrab "$window" "$FANFILE_WINDOWS_SHOT" || true
+    fi
+else
+    echo "== fanfile.exe (Wine): no main window"
+    failed=1
 fi
+"${run[@]}" "${wine_env[@]}" "$wineserver" -k 2>/dev/null || true
+wait "$app" 2>/dev/null || true
 exit "$failed"

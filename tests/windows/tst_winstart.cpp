@@ -39,10 +39,6 @@ void TestWinStart::mainWindowShows()
     QVERIFY(platform::directoryExists(f.form.dataFolda()));
     QVERIFY(f.form.dataFolda().endsWith(str("\\Quillmere\\FanfileData")));
     QVERIFY(f.messages.entries.isEmpty());
-    // A picture of it, for the README, when asked for.
-    const QString shot = qEnvironmentVariable("FANFILE_SHOT");
-    if (!shot.isEmpty())
-        QVERIFY(f.form.grab().save(shot));
 }
 
 void TestWinStart::copyRunIntoTwoFolders()
