@@ -1,24 +1,19 @@
 #include "platform/FileRemoval.h"
 #include "platform/PlatformError.h"
+#include "support/Privileges.h"
 #include "support/TestDir.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
+// Whether anything, a dangling link included, has this name.
 bool entryExists(const QString &path)
 {
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-void setMode(const QString &path, mode_t mode)
-{
-    ::chmod(QFile::encodeName(path).constData(), mode);
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
 } // namespace
@@ -66,11 +61,12 @@ void TestFileRemoval::deleteFile()
 
 void TestFileRemoval::deleteFileRefusesReadOnlyFile()
 {
-    if (::geteuid() == 0)
+    if (permissionsIgnored())
         QSKIP("root ignores permissions");
     TestDir dir;
     const QString file = dir.file(QStringLiteral("読み取り専用.txt"), "x");
-    setMode(file, 0444);
+    // Read-only: the read-only attribute on Windows.
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
 
     const auto result = platform::deleteFile(file);
 
