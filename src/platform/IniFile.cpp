@@ -138,19 +138,11 @@ bool IniFile::parseInteger(const QString &text, int *value)
 QString IniFile::decodeLine(const QByteArray &raw) const
 {
     QByteArrayView bytes(raw);
-    if (m_utf16) {
-        if (bytes.endsWith(QByteArrayView("\n\0", 2)))
-            bytes.chop(2);
-        QStringDecoder decoder(m_encoding, QStringConverter::Flag::Stateless);
-        QString text = decoder.decode(bytes);
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
-        return text;
-    }
-    if (bytes.endsWith('\n'))
-        bytes.chop(1);
+    if (bytes.endsWith(m_lineEnd))
+        bytes.chop(m_lineEnd.size());
     QStringDecoder decoder(m_encoding, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
+    // A byte-order mark starts the first line.
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
