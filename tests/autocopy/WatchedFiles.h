@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestDir.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QTest>
@@ -15,11 +17,4 @@ inline void rewrite(const QString &path, const QByteArray &content, const QDateT
     f.write(content);
     f.flush(); // written before the time is set, or closing would touch it again
     QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
-}
-
-// What a file holds; "(none)" when there is no file to read.
-inline QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
 }

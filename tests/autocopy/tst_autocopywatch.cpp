@@ -260,7 +260,7 @@ void TestAutoCopyWatch::failingDestination()
     w.pass();
     QCOMPARE(w.host.failures, 1); // once for the one failing destination
     QCOMPARE(contentOf(good + QStringLiteral("/文書.txt")), QByteArray("v2"));
-    QCOMPARE(contentOf(dir(target)),
+    QCOMPARE(contentOf(dir(target), "(none)"),
              QFile::exists(dir(target)) ? QByteArray("old copy") : QByteArray("(none)"));
     QCOMPARE(w.host.results.size(), 1);
     QVERIFY(

@@ -4,6 +4,8 @@
 #include "support/FormFixture.h"
 #include "ui_TCopyingForm.h"
 
+#include "support/TestDir.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -27,12 +29,6 @@ struct CopyFixture : FormFixture {
     }
 };
 
-inline QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // Every entry below `root` as relative paths, folders ending in "/", links
 // as "name -> target", files as "name = content", sorted.
 inline QStringList treeOf(const QString &root)
@@ -50,7 +46,7 @@ inline QStringList treeOf(const QString &root)
                 result.append(info.fileName() + QLatin1Char('/') + below);
         } else {
             result.append(info.fileName() + QStringLiteral(" = ") +
-                          QString::fromUtf8(contentOf(info.filePath())));
+                          QString::fromUtf8(contentOf(info.filePath(), "<missing>")));
         }
     }
     return result;

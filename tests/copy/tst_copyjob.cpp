@@ -41,12 +41,6 @@ private Q_SLOTS:
 
 namespace {
 
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // The names in `folder` as raw bytes, sorted.
 QList<QByteArray> rawNames(const QByteArray &folder)
 {
@@ -145,7 +139,8 @@ void TestCopyJob::sameNameTwiceInOneRun()
 
     QStringList tree;
     for (const QString &name : QDir(dst).entryList(QDir::Files, QDir::Name))
-        tree << name + QStringLiteral(" = ") + QString::fromUtf8(contentOf(dst + u'/' + name));
+        tree << name + QStringLiteral(" = ") +
+                    QString::fromUtf8(contentOf(dst + u'/' + name, "<missing>"));
     QCOMPARE(tree, expected);
     QCOMPARE(r.result.IsNoCopyed, noCopyed);
     QCOMPARE(r.host.questions.size(), questions);

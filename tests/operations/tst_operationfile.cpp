@@ -12,16 +12,6 @@
 
 using platform::IniFile;
 
-namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
-
 class TestOperationFile : public QObject {
     Q_OBJECT
 

@@ -15,12 +15,6 @@ using Kind = ScriptedMessages::Kind;
 
 namespace {
 
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString configOf(const FormFixture &f)
 {
     return f.home.dataFolder() + QStringLiteral("/Config.ini");

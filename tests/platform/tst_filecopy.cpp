@@ -27,12 +27,6 @@ QByteArray randomData(qsizetype size)
     return data;
 }
 
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 std::optional<struct stat> lstatOf(const QString &path)
 {
     struct stat st;

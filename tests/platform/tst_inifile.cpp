@@ -22,12 +22,6 @@ const QByteArray NewLine = "\r\n";
 const QByteArray NewLine = "\n";
 #endif
 
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QByteArray utf16(const QString &text)
 {
     QStringEncoder encoder(QStringConverter::Utf16LE);

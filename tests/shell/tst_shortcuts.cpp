@@ -34,12 +34,6 @@ private Q_SLOTS:
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeAll(const QString &path, const QByteArray &content)
 {
     QFile f(path);
@@ -104,7 +98,7 @@ void TestShortcuts::execLine()
                                 "Exec=cp -R --preserve=mode,timestamps --backup=numbered -t "
                                 "\"/a b/\\\\\"\\\\$x\\\\\"/100%%/c\\\\\\\\d\" -- %F\n"
                                 "Path=/a b/\"$x\"/100%/\n";
-    QCOMPARE(readAll(home(str("x.desktop"))), expected);
+    QCOMPARE(contentOf(home(str("x.desktop"))), expected);
 }
 
 // Folder names that must neither change the command nor add keys: the entry
@@ -133,7 +127,7 @@ void TestShortcuts::hostilePaths()
     const QString entry = home(name + str(".desktop"));
 
     QCOMPARE(GetShortcutTarget(entry), target);
-    const QByteArray content = readAll(entry);
+    const QByteArray content = contentOf(entry);
     QCOMPARE(content.count('\n'), 7); // one line a key, nothing added
     QCOMPARE(desktop::entryValue(content, str("Name")), name);
     QCOMPARE(desktop::entryValue(content, str("Path")), dir.path() + QLatin1Char('/'));
@@ -161,8 +155,8 @@ void TestShortcuts::hostilePaths()
     launch.start(gio, {str("launch"), entry, sent});
     QVERIFY(launch.waitForFinished());
     QCOMPARE(launch.exitCode(), 0);
-    QTRY_COMPARE(readAll(target + str("/送る.txt.~1~")), QByteArray("old"));
-    QTRY_COMPARE(readAll(target + str("/送る.txt")), QByteArray("new"));
+    QTRY_COMPARE(contentOf(target + str("/送る.txt.~1~")), QByteArray("old"));
+    QTRY_COMPARE(contentOf(target + str("/送る.txt")), QByteArray("new"));
     QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
     QVERIFY(!QFile::exists(sources(str("made"))));
 }

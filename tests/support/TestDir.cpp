@@ -43,3 +43,9 @@ QString TestDir::symlink(const QString &relative, const QString &target)
     QFile::link(target, full);
     return full;
 }
+
+QByteArray contentOf(const QString &path, const QByteArray &missing)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : missing;
+}

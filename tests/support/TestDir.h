@@ -30,3 +30,6 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// What the file at `path` holds; `missing` when it cannot be read.
+QByteArray contentOf(const QString &path, const QByteArray &missing = {});

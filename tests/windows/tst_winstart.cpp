@@ -9,16 +9,6 @@
 #include <QFile>
 #include <QTabWidget>
 
-namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
-
 class TestWinStart : public QObject {
     Q_OBJECT
 
