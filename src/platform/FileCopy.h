@@ -39,6 +39,14 @@ struct CopyOutcome {
     FileStamp source;
     NativeName written;
     bool sourceChanged = false;
+    // Done: the identity of the copy, and of the entry it replaced (invalid
+    // when it replaced nothing).
+    FileId target;
+    FileId replaced;
+    // Done: an access rule or an extended attribute of the source that the
+    // target's file system could not hold; the copy grants no more than the
+    // source did, but it does not carry everything the source has.
+    bool attributesLost = false;
 
     bool done() const { return status == CopyStatus::Done; }
 };

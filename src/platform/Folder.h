@@ -75,6 +75,12 @@ public:
     static Folder open(const QString &path, SystemResult *error = nullptr);
     // Opens the subfolder `name`; a link at `name` is followed only with `followLink`.
     Folder openChild(const NativeName &name, bool followLink, SystemResult *error = nullptr) const;
+    // Opens the subfolder `name` of a folder the program writes into. A link
+    // there is followed only when it belongs to this user or to the
+    // administrator, as the system judges links in folders that others can
+    // write: another user's link fails with UntrustedLink, so that nobody
+    // can turn a copy into their folder towards files of this user.
+    Folder openTargetChild(const NativeName &name, SystemResult *error = nullptr) const;
     // Opens the folder that holds this one now, wherever it was moved.
     Folder openParent(SystemResult *error = nullptr) const;
     // Creates the subfolder `name`, open to its owner only until

@@ -51,6 +51,15 @@ void setError(SystemResult *error, int code)
         *error = SystemResult::fromErrno(code);
 }
 
+// Refused as the system refuses to follow such a link itself.
+void untrustedLink(SystemResult *error)
+{
+    if (error) {
+        *error = SystemResult::fromErrno(EACCES);
+        error->kind = ErrorKind::UntrustedLink;
+    }
+}
+
 EntryKind kindOfMode(mode_t mode)
 {
     if (S_ISREG(mode))
@@ -123,6 +132,46 @@ Folder Folder::openChild(const NativeName &name, bool followLink, SystemResult *
     if (fd < 0)
         setError(error, errno == ELOOP ? ENOTDIR : errno);
     return Folder(fd);
+}
+
+Folder Folder::openTargetChild(const NativeName &name, SystemResult *error) const
+{
+    const int folder = int(m_handle);
+    const char *entry = name.native().constData();
+    const int fd = ::openat(folder, entry, FolderFlags | O_NOFOLLOW);
+    if (fd >= 0)
+        return Folder(fd);
+    if (errno != ELOOP && errno != ENOTDIR) {
+        setError(error, errno);
+        return {};
+    }
+    struct stat link;
+    if (::fstatat(folder, entry, &link, AT_SYMLINK_NOFOLLOW) != 0) {
+        setError(error, errno);
+        return {};
+    }
+    if (!S_ISLNK(link.st_mode)) {
+        setError(error, ENOTDIR);
+        return {};
+    }
+    const auto trusted = [](const struct stat &st) {
+        return st.st_uid == ::geteuid() || st.st_uid == 0;
+    };
+    if (!trusted(link)) {
+        untrustedLink(error);
+        return {};
+    }
+    Folder opened = openChild(name, true, error);
+    // The link followed must be the one judged: a link cannot be changed,
+    // only replaced by another.
+    struct stat again;
+    if (opened.valid() && (::fstatat(folder, entry, &again, AT_SYMLINK_NOFOLLOW) != 0 ||
+                           again.st_ino != link.st_ino || again.st_dev != link.st_dev ||
+                           !trusted(again))) {
+        untrustedLink(error);
+        return {};
+    }
+    return opened;
 }
 
 Folder Folder::openParent(SystemResult *error) const

@@ -99,6 +99,12 @@ Folder Folder::open(const QString &path, SystemResult *error)
     return folder;
 }
 
+Folder Folder::openTargetChild(const NativeName &name, SystemResult *error) const
+{
+    // Links in folders are made by their owners or administrators only.
+    return openChild(name, true, error);
+}
+
 Folder Folder::openChild(const NativeName &name, bool followLink, SystemResult *error) const
 {
     const QString path = joined(m_path, name.native());

@@ -16,6 +16,7 @@ enum class ErrorKind {
     ReadOnlyFileSystem,
     NameTooLong,
     Unsupported,
+    UntrustedLink, // a link in a folder the program writes into, made by another user
     Other,
 };
 
