@@ -5,8 +5,12 @@
 //   (a) 5,000 files of 1 to 64 KiB in a nested tree into 3 destinations;
 //       targets: at most 1.0 x cp -r and 0.85 x cp -r --preserve=mode,timestamps.
 //   (b) two files of 256 MiB into 3 destinations; target: at most 1.0 x cp -r.
-// Usage: bench_copyrun [ROUNDS] [a|b] (default 3 rounds, the median counts;
-// both cases).
+//   (c) the tree of (a) moved onto another file system, until its data is on
+//       the disk and the sources are gone; against cp -a, sync and rm -r,
+//       which is what mv across file systems does plus the sync. The other
+//       file system is an ext4 image on a loop device (as root), else /dev/shm.
+// Usage: bench_copyrun [ROUNDS] [a|b|c] (default 3 rounds, the median counts;
+// every case).
 // The data lies under /var/tmp and is removed afterwards.
 #include "app/AppStyle.h"
 #include "app/TFanfileMainForm.h"
@@ -20,6 +24,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -86,6 +91,20 @@ double median(QList<double> v)
     return v.at(v.size() / 2);
 }
 
+// The program's windows as a user has them before a run: shown, with
+// "確認せずに上書きする" chosen.
+struct Program {
+    ScriptedMessages messages;
+    FanfileWindows windows = createWindows(messages);
+
+    Program()
+    {
+        windows.mainForm->show();
+        QApplication::processEvents();
+        windows.mainForm->form()->RadioGroupOverWrite_1->setChecked(true);
+    }
+};
+
 struct Result {
     double program, cp, cpPreserve, rsync;
 };
@@ -94,18 +113,15 @@ struct Result {
 Result measure(const QString &name, const QStringList &sources, qint64 expectedFiles, int rounds,
                bool haveRsync)
 {
-    ScriptedMessages messages;
-    const FanfileWindows windows = createWindows(messages);
-    TFanfileMainForm &form = *windows.mainForm;
+    Program program;
+    ScriptedMessages &messages = program.messages;
+    TFanfileMainForm &form = *program.windows.mainForm;
     Ui::TFanfileMainForm *ui = form.form();
-    form.show();
-    QApplication::processEvents();
-    ui->RadioGroupOverWrite_1->setChecked(true);
     form.AddCopyFiles(sources);
     const QStringList foldas = freshDestinations(name);
     form.AddPasteFoldas(foldas);
 
-    QList<double> program, cp, cpPreserve, rsync;
+    QList<double> programTimes, cp, cpPreserve, rsync;
     // One peer tool copying the sources into fresh destinations, timed.
     const auto timePeer = [&](const QString &tool, const QStringList &options,
                               QList<double> &times) {
@@ -123,7 +139,7 @@ Result measure(const QString &name, const QStringList &sources, qint64 expectedF
                 QElapsedTimer t;
                 t.start();
                 ui->BtnCopy->click();
-                program << t.nsecsElapsed() / 1e9;
+                programTimes << t.nsecsElapsed() / 1e9;
                 for (const QString &folda : d) {
                     if (filesBelow(folda) != expectedFiles)
                         qFatal("the program's copy in %s is incomplete", qPrintable(folda));
@@ -148,7 +164,7 @@ Result measure(const QString &name, const QStringList &sources, qint64 expectedF
             ways[(k + round) % 4]();
     }
     freshDestinations(name);
-    return {median(program), median(cp), median(cpPreserve), haveRsync ? median(rsync) : 0.0};
+    return {median(programTimes), median(cp), median(cpPreserve), haveRsync ? median(rsync) : 0.0};
 }
 
 void report(const char *title, const Result &r, double target, double preserveTarget)
@@ -167,6 +183,80 @@ void report(const char *title, const Result &r, double target, double preserveTa
     if (r.rsync > 0)
         std::printf("\n  program / rsync -a = %.2f", r.program / r.rsync);
     std::printf("\n");
+}
+
+// A folder on another file system than BenchRoot; empty when there is none.
+QString otherFileSystem()
+{
+    const QString at = BenchRoot + QStringLiteral("/other");
+    QDir().mkpath(at);
+    if (::geteuid() == 0) {
+        const QString image = BenchRoot + QStringLiteral("/other.img");
+        QFile file(image);
+        if (file.open(QIODevice::WriteOnly) && file.resize(qint64(1) << 30)) {
+            file.close();
+            if (run(QStringLiteral("mkfs.ext4"),
+                    {QStringLiteral("-q"), QStringLiteral("-F"), image}) == 0 &&
+                run(QStringLiteral("mount"),
+                    {QStringLiteral("-o"), QStringLiteral("loop"), image, at}) == 0)
+                return at;
+        }
+    }
+    const QString shm = QStringLiteral("/dev/shm/fanfile-bench-%1").arg(::getpid());
+    return QDir().mkpath(shm) ? shm : QString();
+}
+
+// (c): moves of `tree` onto `other`, the program's through its Move button.
+void measureMove(const QString &tree, const QString &other, int rounds)
+{
+    Program program;
+    ScriptedMessages &messages = program.messages;
+    TFanfileMainForm &form = *program.windows.mainForm;
+    Ui::TFanfileMainForm *ui = form.form();
+    const QString source = BenchRoot + QStringLiteral("/move-src");
+    const QString target = other + QStringLiteral("/move-src");
+    // A fresh source beside the tree and nothing at the target, all on the disk.
+    const auto prepare = [&] {
+        run(QStringLiteral("rm"), {QStringLiteral("-rf"), source, target});
+        run(QStringLiteral("cp"), {QStringLiteral("-a"), tree, source});
+        ::sync();
+    };
+    form.AddPasteFoldas({other});
+    QList<double> programTimes, peer;
+    for (int round = 0; round < rounds; ++round) {
+        const std::function<void()> ways[] = {
+            [&] {
+                prepare();
+                form.AddCopyFiles({source});
+                QElapsedTimer t;
+                t.start();
+                ui->BtnMove->click();
+                programTimes << t.nsecsElapsed() / 1e9;
+                if (filesBelow(target) != 5000 || QFileInfo::exists(source))
+                    qFatal("the program's move is incomplete");
+                if (!messages.entries.isEmpty())
+                    qFatal("the program reported: %s",
+                           qPrintable(messages.texts().join(QLatin1Char('\n'))));
+            },
+            [&] {
+                prepare();
+                QElapsedTimer t;
+                t.start();
+                run(QStringLiteral("cp"), {QStringLiteral("-a"), source, other});
+                ::sync();
+                run(QStringLiteral("rm"), {QStringLiteral("-r"), source});
+                peer << t.nsecsElapsed() / 1e9;
+            },
+        };
+        for (int k = 0; k < 2; ++k)
+            ways[(k + round) % 2]();
+    }
+    run(QStringLiteral("rm"), {QStringLiteral("-rf"), source, target});
+    std::printf("(c) 5,000 files of 1-64 KiB moved onto another file system (%s)\n",
+                qPrintable(other));
+    std::printf("  program %.3f s, cp -a + sync + rm -r %.3f s\n", median(programTimes), median(peer));
+    std::printf("  program / (cp -a + sync + rm -r) = %.2f (target <= 1.00: %s)\n",
+                median(programTimes) / median(peer), median(programTimes) <= median(peer) ? "met" : "MISSED");
 }
 
 } // namespace
@@ -199,18 +289,29 @@ int main(int argc, char **argv)
     const QStringList large = {BenchRoot + QStringLiteral("/large1.bin"),
                                BenchRoot + QStringLiteral("/large2.bin")};
     for (const QString &path : large)
-        if (only != "a")
+        if (only.isEmpty() || only == "b")
             writeRandom(path, 256 * 1024 * 1024);
     ::sync();
 
     std::printf("rounds: %d (median)\n", rounds);
-    if (only != "b") {
+    if (only.isEmpty() || only == "a") {
         const Result a = measure(QStringLiteral("a"), {tree}, 5000, rounds, haveRsync);
         report("(a) 5,000 files of 1-64 KiB in a nested tree into 3 destinations", a, 1.0, 0.85);
     }
-    if (only != "a") {
+    if (only != "a" && only != "c") {
         const Result b = measure(QStringLiteral("b"), large, 2, rounds, haveRsync);
         report("(b) two files of 256 MiB into 3 destinations", b, 1.0, 0);
+    }
+    if (only.isEmpty() || only == "c") {
+        const QString other = otherFileSystem();
+        if (other.isEmpty())
+            std::printf("(c) skipped: no other file system\n");
+        else
+            measureMove(tree, other, rounds);
+        if (other.startsWith(BenchRoot))
+            run(QStringLiteral("umount"), {other});
+        else if (!other.isEmpty())
+            run(QStringLiteral("rm"), {QStringLiteral("-rf"), other});
     }
 
     run(QStringLiteral("rm"), {QStringLiteral("-rf"), BenchRoot});

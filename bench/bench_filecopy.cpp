@@ -103,7 +103,9 @@ struct Timing {
 // Waits until what was written into `folder` is on the disk.
 void makeDurable(const QString &folder)
 {
-    platform::DurableWrite write({folder});
+    platform::DurableWrite write;
+    write.add(platform::Folder::open(folder), folder);
+    write.start();
     while (!write.wait(1000)) {
     }
 }

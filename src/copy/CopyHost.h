@@ -30,6 +30,8 @@ public:
     virtual Answer askOverwrite(const QString &text) = 0;
     // A plain message; modal.
     virtual void showMessage(const QString &text) = 0;
+    // A question that goes on (true) or cancels the whole run; modal.
+    virtual bool askGoOn(const QString &text) = 0;
     // An error box; modal.
     virtual void showError(const QString &text) = 0;
     // The overwrite mode changed during the run (the Cancel answer).

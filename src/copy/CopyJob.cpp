@@ -10,6 +10,9 @@
 #include "platform/FolderListing.h"
 #include "platform/PlatformError.h"
 
+#include <algorithm>
+#include <limits>
+
 using platform::EntryKind;
 using platform::ErrorKind;
 using platform::Folder;
@@ -62,6 +65,37 @@ platform::TargetRule ruleOf(int mode)
                        : platform::TargetRule::Numbered;
 }
 
+// A path as a file system that ignores letter case or normalises names
+// sees it.
+QString foldedPath(const QString &path)
+{
+    return path.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
+// The bytes of the regular files at every depth below `folder`.
+qint64 bytesBelow(const Folder &folder)
+{
+    qint64 bytes = 0;
+    for (const platform::FolderEntry &entry : folder.list()) {
+        if (entry.kind == EntryKind::Folder) {
+            const Folder sub = folder.openChild(entry.name, false);
+            if (sub.valid())
+                bytes += bytesBelow(sub);
+        } else {
+            bytes += qMax<qint64>(0, folder.fileSizeOf(entry.name));
+        }
+    }
+    return bytes;
+}
+
+qint64 bytesOf(const QString &path)
+{
+    if (platform::fileExists(path))
+        return qMax<qint64>(0, platform::fileSize(path));
+    const Folder folder = Folder::open(path);
+    return folder.valid() ? bytesBelow(folder) : 0;
+}
+
 // Whether the folder `inner` lies inside the folder whose identity is
 // `outer`, by the identity of each of its ancestors.
 bool liesInside(const QString &inner, const platform::FileId &outer)
@@ -102,15 +136,33 @@ CopyResult CopyJob::run()
             result.IsNoCopyed[k] = true;
     };
 
+    if (!enoughSpace()) {
+        result.cancelled = true;
+        markFrom(0);
+        result.mode = m_mode;
+        return result;
+    }
+
     try {
         for (qsizetype i = 0; i < rows; ++i) {
             if (!m_plan.takesPart.value(i))
                 continue;
             const QString &source = m_plan.rows.at(i);
             m_row = i;
-            for (const QString &destination : std::as_const(m_plan.destinations)) {
+            for (m_destination = 0; m_destination < m_plan.destinations.size(); ++m_destination) {
+                const QString &destination = m_plan.destinations.at(m_destination);
                 if (refusedPair(source, destination)) {
                     result.IsNoCopyed[i] = true;
+                } else if (destinationStopped()) {
+                    // Counted, not tried: the files of the source here.
+                    const qint64 files =
+                        platform::fileExists(source) ? 1 : platform::countFiles(source);
+                    m_stops[m_destination].files += files;
+                    for (qint64 k = 0; k < files; ++k)
+                        m_host.stepDone();
+                    m_host.keepGoing();
+                    if (files > 0 || platform::directoryExists(source))
+                        result.IsNoCopyed[i] = true;
                 } else if (platform::fileExists(source)) {
                     const QString sourceFolder = platform::parentFolder(source);
                     const Folder from = Folder::open(sourceFolder);
@@ -144,6 +196,7 @@ CopyResult CopyJob::run()
         result.errorText = error.message();
     }
 
+    tellStoppedDestinations();
     // A source whose copy a later source of the run replaced (at the user's
     // word) is no longer copied completely.
     for (const qsizetype row : std::as_const(m_replacedRows))
@@ -170,7 +223,112 @@ Folder CopyJob::openDestination(const QString &destination)
     Folder folder = Folder::open(destination, &error);
     if (!folder.valid())
         throw platform::PlatformError::fromErrno(error.error, destination);
+    if (!m_destinationIds.contains(m_destination))
+        m_destinationIds.insert(m_destination, folder.id());
     return folder;
+}
+
+bool CopyJob::enoughSpace()
+{
+    // The file systems of the destinations, each with the destinations on
+    // it and the room it has.
+    struct Volume {
+        QStringList destinations;
+        qint64 available = 0;
+    };
+    QList<quint64> order;
+    QHash<quint64, Volume> volumes;
+    for (const QString &destination : std::as_const(m_plan.destinations)) {
+        const platform::FileId id = platform::fileIdOf(destination);
+        const platform::SpaceInfo space = platform::spaceOf(destination);
+        if (!id.valid || !space.valid)
+            continue;
+        if (!volumes.contains(id.device))
+            order.append(id.device);
+        Volume &volume = volumes[id.device];
+        volume.destinations.append(destination);
+        volume.available = space.available;
+    }
+    // The sources cannot need more than their file systems hold: only when
+    // that much might not fit are the sources summed.
+    qint64 bound = 0;
+    QSet<quint64> sourceVolumes;
+    for (qsizetype i = 0; i < m_plan.rows.size(); ++i) {
+        if (!m_plan.takesPart.value(i))
+            continue;
+        const platform::FileId id = platform::fileIdOf(m_plan.rows.at(i));
+        if (!id.valid || sourceVolumes.contains(id.device))
+            continue;
+        sourceVolumes.insert(id.device);
+        const platform::SpaceInfo space = platform::spaceOf(m_plan.rows.at(i));
+        bound = space.valid ? bound + space.used : std::numeric_limits<qint64>::max() / 4;
+    }
+    const auto mayNotFit = [&](const Volume &volume, qint64 bytes) {
+        return bytes > 0 && bytes > volume.available / volume.destinations.size();
+    };
+    if (std::none_of(volumes.cbegin(), volumes.cend(),
+                     [&](const Volume &volume) { return mayNotFit(volume, bound); }))
+        return true;
+    qint64 bytes = 0;
+    for (qsizetype i = 0; i < m_plan.rows.size(); ++i) {
+        if (m_plan.takesPart.value(i))
+            bytes += bytesOf(m_plan.rows.at(i));
+    }
+    for (const quint64 device : std::as_const(order)) {
+        const Volume &volume = volumes.value(device);
+        if (!mayNotFit(volume, bytes))
+            continue;
+        const qint64 shortfall = bytes * volume.destinations.size() - volume.available;
+        if (!m_host.askGoOn(CopyTexts::notEnoughSpace(volume.destinations, shortfall)))
+            return false;
+    }
+    return true;
+}
+
+bool CopyJob::destinationStopped() const
+{
+    return m_stops.contains(m_destination);
+}
+
+void CopyJob::stopDestination(const platform::SystemResult &why)
+{
+    if (!destinationStopped())
+        m_stops.insert(m_destination, {why, 0});
+}
+
+bool CopyJob::failedAt(const platform::CopyOutcome &outcome, const Place &target)
+{
+    if (outcome.status != platform::CopyStatus::Failed || m_destination < 0)
+        return false;
+    bool stop = outcome.kind == ErrorKind::NoSpace || outcome.kind == ErrorKind::ReadOnlyFileSystem;
+    if (!stop) {
+        // The destination gone (a drive removed, its mount point left), or
+        // a target folder that refuses this user.
+        const QString &destination = m_plan.destinations.at(m_destination);
+        const auto known = m_destinationIds.constFind(m_destination);
+        stop = (known != m_destinationIds.cend() && !(platform::fileIdOf(destination) == *known)) ||
+               (outcome.kind == ErrorKind::AccessDenied && target.folder.valid() &&
+                !target.folder.canWriteInto());
+    }
+    if (!stop)
+        return false;
+    platform::SystemResult why;
+    why.error = outcome.error;
+    why.errorText = outcome.errorText;
+    why.kind = outcome.kind;
+    stopDestination(why);
+    ++m_stops[m_destination].files;
+    return true;
+}
+
+void CopyJob::tellStoppedDestinations()
+{
+    for (qsizetype j = 0; j < m_plan.destinations.size(); ++j) {
+        const auto stop = m_stops.constFind(j);
+        if (stop != m_stops.cend())
+            m_host.showMessage(CopyTexts::destinationStopped(m_plan.destinations.at(j),
+                                                             stop->why.errorText, stop->files));
+    }
 }
 
 bool CopyJob::refusedPair(const QString &source, const QString &destination)
@@ -202,11 +360,47 @@ bool CopyJob::CopyOneFile(const QString &Source, const QString &Target)
                    {to, targetFolder, NativeName::fromText(platform::fileName(Target))}, nullptr);
 }
 
+bool CopyJob::writtenThisRun(const Place &target) const
+{
+    // An entry there now under a name this run wrote, spelt alike or not.
+    return m_writtenPaths.contains(foldedPath(target.path())) &&
+           target.folder.kindOf(target.name, false) != EntryKind::Unknown;
+}
+
+bool CopyJob::copied(const platform::CopyOutcome &outcome, const Place &source, const Place &target,
+                     MovedFolder *record)
+{
+    // A copy that replaced one this run made leaves that one's source not
+    // copied completely, the row in hand included (two names of a tree that
+    // the target's file system takes for one).
+    const QString path = foldedPath(platform::joinPath(target.folderPath, outcome.written.text()));
+    if (outcome.replaced.valid) {
+        const auto byId = m_writtenIds.constFind(outcome.replaced);
+        if (byId != m_writtenIds.cend())
+            m_replacedRows.insert(*byId);
+        const auto byPath = m_writtenPaths.constFind(path);
+        if (byPath != m_writtenPaths.cend())
+            m_replacedRows.insert(*byPath);
+    }
+    if (outcome.target.valid)
+        m_writtenIds.insert(outcome.target, m_row);
+    m_writtenPaths.insert(path, m_row);
+    if (record) {
+        record->addFile(source.name, outcome.source);
+        m_durable.add(target.folder, target.folderPath);
+    }
+    return true;
+}
+
 bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, const Place &target,
                       MovedFolder *record)
 {
     if (m_host.cancelRequested())
         return false;
+    if (destinationStopped()) {
+        ++m_stops[m_destination].files;
+        return false;
+    }
     m_host.fileStarted(source.name.text());
     if (m_mode < 0 || m_mode > 2) {
         // No option chosen: no name to copy to.
@@ -214,7 +408,10 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
         return false;
     }
 
-    const auto copy = [&](platform::TargetRule rule, bool report) {
+    const platform::KeepEntry ownCopies = [this](const platform::FileId &id) {
+        return m_writtenIds.contains(id);
+    };
+    const auto copy = [&](platform::TargetRule rule, bool report, const platform::KeepEntry &keep) {
         m_previousBytes = 0;
         const platform::NameCandidate candidate = [&](quint64 n) {
             return numberedCandidate(target.name, n);
@@ -225,60 +422,55 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
                                        ? platform::CopyProgress([this](qint64 total, qint64 done) {
                                              return CopyProgress(total, done);
                                          })
-                                       : platform::CopyProgress());
-    };
-    const auto copied = [&](const platform::CopyOutcome &outcome) {
-        const auto key = std::make_pair(target.folder.id(), outcome.written);
-        const auto earlier = m_written.constFind(key);
-        if (earlier != m_written.cend() && *earlier != m_row)
-            m_replacedRows.insert(*earlier);
-        m_written.insert(key, m_row);
-        if (record)
-            record->addFile(source.name, outcome.source);
-        return true;
+                                       : platform::CopyProgress(),
+                                   keep);
     };
 
     // A target this run has written is never replaced without a word: in
     // the ask mode the question comes even after the Cancel answer; in the
     // overwrite mode the later source is left out.
-    const bool writtenThisRun = m_written.contains({target.folder.id(), target.name});
     platform::CopyOutcome first;
-    if (writtenThisRun && m_mode == 1) {
-        if (m_startMode != 0) {
-            m_host.showMessage(CopyTexts::sameNameInRun(source.path(), target.path()));
-            return false;
-        }
-        first.status = platform::CopyStatus::TargetExists;
-    } else {
-        first = copy(ruleOf(m_mode), true);
-    }
+    if (m_mode == 1 && writtenThisRun(target))
+        first.status = platform::CopyStatus::Kept;
+    else
+        first = copy(ruleOf(m_mode), true, ownCopies);
     if (first.done())
-        return copied(first);
+        return copied(first, source, target, record);
     if (first.status == platform::CopyStatus::SameFile) {
         m_host.showMessage(CopyTexts::sameFolder(source.path()));
         return false;
     }
-    if (m_host.cancelRequested())
-        return true; // the run's cancel accounts for the row
-    if (m_mode != 0 && !(writtenThisRun && m_mode == 1)) {
-        m_host.showMessage(CopyTexts::failure(source.path(), target.folderPath));
-        return false;
+    if (first.status == platform::CopyStatus::Kept) {
+        if (m_startMode != 0) {
+            m_host.showMessage(CopyTexts::sameNameInRun(source.path(), target.path()));
+            return false;
+        }
+    } else {
+        if (m_host.cancelRequested())
+            return true; // the run's cancel accounts for the row
+        // A destination that fails as a whole is told once, at the end.
+        if (failedAt(first, target))
+            return false;
+        if (m_mode != 0) {
+            m_host.showMessage(CopyTexts::failure(source.path(), target.folderPath));
+            return false;
+        }
     }
 
     const CopyHost::Answer answer =
         m_host.askOverwrite(CopyTexts::overwriteQuestion(target.folderPath, source.name.text()));
     if (answer == CopyHost::Answer::No)
         return false;
-    const platform::CopyOutcome second = copy(platform::TargetRule::Replace, false);
+    const platform::CopyOutcome second = copy(platform::TargetRule::Replace, false, {});
     if (answer == CopyHost::Answer::Cancel && m_mode != 1) {
         m_mode = 1;
         m_host.modeChanged(1);
     }
     if (second.done())
-        return copied(second);
+        return copied(second, source, target, record);
     if (second.status == platform::CopyStatus::SameFile)
         m_host.showMessage(CopyTexts::sameFolder(source.path()));
-    else
+    else if (!failedAt(second, target))
         m_host.showMessage(CopyTexts::failure(source.path(), target.folderPath));
     return false;
 }
@@ -334,16 +526,31 @@ void CopyJob::copyFolder(const Folder &source, const QString &sourcePath,
     // 1. Use the target folder that is there, or make it: private until its
     // content is in, then with the source folder's permission bits (a
     // read-only folder would refuse its own files).
+    // Once its destination is stopped, a tree is only walked to count what
+    // is not copied there.
     platform::SystemResult error;
     Folder target;
     bool created = false;
-    if (targetParent.valid()) {
-        target = targetParent.openChild(targetName, true, &error);
+    if (targetParent.valid() && !destinationStopped()) {
+        target = targetParent.openTargetChild(targetName, &error);
         if (!target.valid() && error.kind == ErrorKind::NotFound) {
             target = targetParent.createChild(targetName, &error);
             created = target.valid();
+            if (created && record)
+                m_durable.add(target, targetPath);
         }
-        if (!target.valid() && !leavesFilesToFail(error.kind))
+        if (error.kind == ErrorKind::UntrustedLink) {
+            // Another user's link where the folder should be is not
+            // followed: nothing of the folder is copied.
+            m_host.showMessage(CopyTexts::failure(sourcePath, platform::parentFolder(targetPath)));
+            IsCopyDirectory_Failed = true;
+            return;
+        }
+        if (!target.valid() &&
+            (error.kind == ErrorKind::NoSpace || error.kind == ErrorKind::ReadOnlyFileSystem ||
+             error.kind == ErrorKind::AccessDenied))
+            stopDestination(error);
+        else if (!target.valid() && !leavesFilesToFail(error.kind))
             throw platform::PlatformError::fromErrno(error.error, targetPath);
     }
     if (!target.valid())
@@ -390,7 +597,7 @@ void CopyJob::copyFolder(const Folder &source, const QString &sourcePath,
             return;
     }
     // A folder that could not be made and has no file to tell it.
-    if (!target.valid() && targetParent.valid() && !anyFile)
+    if (!target.valid() && targetParent.valid() && !anyFile && !destinationStopped())
         m_host.showMessage(CopyTexts::failure(sourcePath, platform::parentFolder(targetPath)));
 
     // 5, 6.
@@ -414,8 +621,11 @@ void CopyJob::copyFolder(const Folder &source, const QString &sourcePath,
 
 bool CopyJob::makeDurable()
 {
+    if (m_durable.empty())
+        return true;
     m_host.waitingForDisk();
-    platform::DurableWrite write(m_plan.destinations);
+    platform::DurableWrite &write = m_durable;
+    write.start();
     // One turn at once, so that the label is seen and Cancel can answer it.
     if (!m_host.keepGoing(true))
         return false;

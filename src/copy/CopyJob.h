@@ -1,6 +1,7 @@
 #pragma once
 
 #include "copy/MoveRecord.h"
+#include "platform/FileCopy.h"
 #include "platform/Folder.h"
 #include "platform/NativeName.h"
 
@@ -63,6 +64,13 @@ private:
     struct Place; // an entry of an open folder with its path for messages
     bool copyOne(const Place &source, platform::EntryKind kind, bool followLink,
                  const Place &target, MovedFolder *record);
+    bool copied(const platform::CopyOutcome &outcome, const Place &source, const Place &target,
+                MovedFolder *record);
+    bool failedAt(const platform::CopyOutcome &outcome, const Place &target);
+    bool writtenThisRun(const Place &target) const;
+    void stopDestination(const platform::SystemResult &why);
+    bool destinationStopped() const;
+    bool enoughSpace();
     void copyFolder(const platform::Folder &source, const QString &sourcePath,
                     const platform::Folder &targetParent, const platform::NativeName &targetName,
                     const QString &targetPath, MovedFolder *record);
@@ -73,6 +81,7 @@ private:
     void copyTreeInto(const QString &source, const platform::Folder &targetParent,
                       const QString &target, MovedFolder *record);
     bool makeDurable();
+    void tellStoppedDestinations();
 
     CopyPlan m_plan;
     CopyHost &m_host;
@@ -81,11 +90,24 @@ private:
     qint64 m_previousBytes = 0;
     // The top target folder of the tree in hand, which the walk never enters.
     platform::FileId m_treeTarget;
-    // Every target this run has written, by folder and name: a later source
-    // of the same name never replaces one silently.
-    // The value is the row whose source wrote it.
-    QHash<std::pair<platform::FileId, platform::NativeName>, qsizetype> m_written;
-    qsizetype m_row = -1;           // the row in hand
+    // Every target this run has written, so that a later source never
+    // replaces one silently: by its identity, and by its path as a file
+    // system that ignores letter case or normalises names would see it
+    // (some report another identity for each spelling of a name). The value
+    // is the row whose source wrote it.
+    QHash<platform::FileId, qsizetype> m_writtenIds;
+    QHash<QString, qsizetype> m_writtenPaths;
+    qsizetype m_row = -1;         // the row in hand
+    qsizetype m_destination = -1; // the destination in hand
+    // Destinations the run stopped trying (no space, gone, read-only,
+    // refused): why, and how many files were not copied there.
+    struct Stop {
+        platform::SystemResult why;
+        qint64 files = 0;
+    };
+    QHash<qsizetype, Stop> m_stops;
+    QHash<qsizetype, platform::FileId> m_destinationIds; // as first opened
+    platform::DurableWrite m_durable;                    // for a move: the file systems written
     QSet<qsizetype> m_replacedRows; // rows whose copy a later source of the run replaced
     MoveRecord m_moved;
 };

@@ -1,5 +1,7 @@
 #include "copy/CopyTexts.h"
 
+#include "platform/LocaleText.h"
+
 namespace CopyTexts {
 
 namespace {
@@ -57,6 +59,25 @@ QString keptAfterMove(const QStringList &sources)
     return items.join(QLatin1Char(',')) +
            QStringLiteral("は、コピーした後に変更されたか削除できないものがあるため、移動元に"
                           "残しました。");
+}
+
+QString destinationStopped(const QString &destination, const QString &systemText, qint64 files)
+{
+    return quoted(destination) + QStringLiteral("へのコピーを途中でやめました。") +
+           QLatin1Char('\n') + systemText + QLatin1Char('\n') +
+           QStringLiteral("このコピー先にコピーできなかったファイル: %1 個").arg(files);
+}
+
+QString notEnoughSpace(const QStringList &destinations, qint64 shortfall)
+{
+    QStringList items;
+    for (const QString &destination : destinations)
+        items.append(quoted(destination));
+    return items.join(QLatin1Char(',')) +
+           QStringLiteral("の空き容量が %1 バイト足りません。")
+               .arg(platform::groupedNumber(shortfall)) +
+           QLatin1Char('\n') +
+           QStringLiteral("このままコピーを続けますか? [いいえ]を選ぶとコピーを中止します。");
 }
 
 QString waitingForDisk()

@@ -14,5 +14,7 @@ QString sameNameInRun(const QString &source, const QString &target);
 QString notDurable(const QString &destination, const QString &systemText);
 QString keptAfterMove(const QStringList &sources);
 QString waitingForDisk();
+QString destinationStopped(const QString &destination, const QString &systemText, qint64 files);
+QString notEnoughSpace(const QStringList &destinations, qint64 shortfall);
 
 } // namespace CopyTexts

@@ -100,6 +100,13 @@ void WindowCopyHost::showMessage(const QString &text)
     m_mainForm.messages().showMessage(text);
 }
 
+bool WindowCopyHost::askGoOn(const QString &text)
+{
+    show();
+    return m_mainForm.messages().messageBox(&m_mainForm, text, QMessageBox::Warning,
+                                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 void WindowCopyHost::showError(const QString &text)
 {
     show();

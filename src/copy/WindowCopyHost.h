@@ -21,6 +21,7 @@ public:
     bool cancelRequested() const override;
     Answer askOverwrite(const QString &text) override;
     void showMessage(const QString &text) override;
+    bool askGoOn(const QString &text) override;
     void showError(const QString &text) override;
     void modeChanged(int mode) override;
 

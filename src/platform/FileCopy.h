@@ -25,6 +25,7 @@ enum class CopyStatus {
     Cancelled,    // the progress callback answered false
     TargetExists, // fail-if-exists and an entry of the target's name exists
     SameFile,     // the target is the source itself, under whatever name
+    Kept,         // Replace found an entry that `keep` protects
     Failed,       // see error and errorText
 };
 
@@ -61,6 +62,10 @@ enum class TargetRule {
 // The names a numbered copy tries in turn; candidate(0) is the target itself.
 using NameCandidate = std::function<NativeName(quint64 n)>;
 
+// Whether an entry found under the target's name, known by its identity,
+// must not be replaced (a copy the caller made earlier).
+using KeepEntry = std::function<bool(const FileId &existing)>;
+
 // Copies the entry `name` of the folder `from` into the folder `to` under
 // the name `target`:
 // - a regular file (a link at `name` followed with `followLink`) as copyFile
@@ -69,12 +74,15 @@ using NameCandidate = std::function<NativeName(quint64 n)>;
 // - a named pipe as a new named pipe (it is never opened);
 // - a socket or a device fails with Unsupported and is never opened.
 // `kind` is what the listing told; Unknown asks the system first.
+// With TargetRule::Replace an entry that `keep` protects is never replaced:
+// the copy ends with Kept.
 // With TargetRule::Numbered a name is free when nothing is there; a folder
 // there fails the copy with IsFolder, and a name taken meanwhile makes the
 // copy go on to the next candidate, never replacing anything.
 CopyOutcome copyEntry(const Folder &from, const NativeName &name, EntryKind kind, bool followLink,
                       const Folder &to, const NativeName &target, TargetRule rule,
-                      const NameCandidate &candidate = {}, const CopyProgress &progress = {});
+                      const NameCandidate &candidate = {}, const CopyProgress &progress = {},
+                      const KeepEntry &keep = {});
 
 // Copies the file at `source` (a symbolic link is followed) to the path
 // `target` (its folder must exist) with its data, modification time and
@@ -102,22 +110,30 @@ CopyOutcome copyFile(const QString &source, const QString &target, bool failIfEx
 // existing target as copyFile.
 CopyOutcome copySymlink(const QString &source, const QString &target, bool failIfExists);
 
-// Makes the copies written into a set of folders durable, so that copied data
-// is on the disk before its source is deleted, without holding up the caller:
-// the writing runs on its own, and the caller polls it while it keeps its
-// windows alive. Dropping the request before it finishes leaves it to finish
-// unobserved. A folder that cannot be reached (NotFound when it is missing)
-// ends the request with that folder and why.
+// Makes the copies a run wrote durable, so that copied data is on the disk
+// before its source is deleted, without holding up the caller. The run notes
+// every folder it writes into; one open folder of each file system is kept,
+// so the file systems written are the ones written out, wherever a link or
+// a mount led the run, and no path is looked up again at the end. The
+// writing runs on its own once started, and the caller polls it while it
+// keeps its windows alive. Dropping it before it finishes leaves it to
+// finish unobserved.
 class DurableWrite {
 public:
-    explicit DurableWrite(const QStringList &folders);
+    DurableWrite();
     ~DurableWrite();
     DurableWrite(const DurableWrite &) = delete;
     DurableWrite &operator=(const DurableWrite &) = delete;
 
-    // Waits at most `ms` milliseconds; true once every folder is written out.
+    // Notes that the run wrote into `folder`, shown as `path` in messages.
+    void add(const Folder &folder, const QString &path);
+    bool empty() const;
+    // Starts writing out every file system noted.
+    void start();
+    // Waits at most `ms` milliseconds; true once every one is written out.
     bool wait(int ms);
-    // After wait() returned true: the first folder that failed, and why.
+    // After wait() returned true: a folder of the first file system that
+    // failed, and why.
     QString failedFolder() const;
     SystemResult result() const;
 

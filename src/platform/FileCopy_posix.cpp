@@ -5,6 +5,7 @@
 #include "platform/PosixSupport.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <cerrno>
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -47,20 +49,26 @@ CopyOutcome targetExists()
     return outcome;
 }
 
-CopyOutcome sameFile()
+// Answers of the target checks that are no errors of the system's.
+constexpr int kSameFile = -1; // the target is the source itself
+constexpr int kKept = -2;     // the target is an entry the caller keeps
+
+CopyOutcome withStatus(CopyStatus status)
 {
     CopyOutcome outcome;
-    outcome.status = CopyStatus::SameFile;
+    outcome.status = status;
     return outcome;
+}
+
+FileId idOf(const struct stat &st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino), true};
 }
 
 FileStamp stampOf(const struct stat &st)
 {
-    return {{quint64(st.st_dev), quint64(st.st_ino), true},
-            qint64(st.st_size),
-            posix::nanoseconds(st.st_mtim),
-            posix::nanoseconds(st.st_ctim),
-            quint64(st.st_nlink)};
+    return {idOf(st), qint64(st.st_size), posix::nanoseconds(st.st_mtim),
+            posix::nanoseconds(st.st_ctim), quint64(st.st_nlink)};
 }
 
 // The target's folder, held open so that the temporary file and the final
@@ -69,6 +77,7 @@ struct TargetPlace {
     int folder = -1;
     QByteArray name;
     QByteArray tempName;
+    FileId replaced; // the entry of the target's name that a replace replaces
 };
 
 // ".<name>.fanfile-XXXXXX", the name shortened (at a character boundary)
@@ -105,19 +114,25 @@ void removeTemporary(const TargetPlace &place)
 }
 
 // Refuses early what the final rename would refuse, before any data moves:
-// EEXIST for fail-if-exists with an existing entry, ESTALE (never a real
-// answer here) for the source itself under the target's name.
-int checkTarget(const TargetPlace &place, TargetRule rule, const struct stat &source)
+// EEXIST for fail-if-exists with an existing entry, kSameFile for the source
+// itself under the target's name, kKept for an entry that `keep` protects.
+// Notes in `place` what a replace would replace.
+int checkTarget(TargetPlace &place, TargetRule rule, const struct stat &source,
+                const KeepEntry &keep = {})
 {
     struct stat st;
+    place.replaced = {};
     if (::fstatat(place.folder, place.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? 0 : errno;
     if (st.st_dev == source.st_dev && st.st_ino == source.st_ino)
-        return ESTALE;
+        return kSameFile;
     if (rule == TargetRule::FailIfExists)
         return EEXIST;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
+    if (keep && keep(idOf(st)))
+        return kKept;
+    place.replaced = idOf(st);
     // The rename would replace a file the user may not write; refuse it as
     // the system copy refuses a read-only target.
     if (S_ISREG(st.st_mode) &&
@@ -168,19 +183,25 @@ int commit(const TargetPlace &place, bool exclusive)
     return ::renameat(dir, temp, dir, name) == 0 ? 0 : errno;
 }
 
+CopyOutcome doneOutcome(const TargetPlace &place, const struct stat &source, const FileId &written)
+{
+    CopyOutcome done;
+    done.source = stampOf(source);
+    done.written = NativeName::fromNative(place.name);
+    done.target = written;
+    done.replaced = place.replaced;
+    return done;
+}
+
 // Commits under the rule; a numbered copy whose name was taken meanwhile
-// goes on to the next free candidate.
+// goes on to the next free candidate. `written` is the copy's identity.
 CopyOutcome commitOutcome(TargetPlace &place, TargetRule rule, const NameCandidate &candidate,
-                          quint64 n, const struct stat &source)
+                          quint64 n, const struct stat &source, const FileId &written)
 {
     for (;;) {
         const int error = commit(place, rule != TargetRule::Replace);
-        if (error == 0) {
-            CopyOutcome done;
-            done.source = stampOf(source);
-            done.written = NativeName::fromNative(place.name);
-            return done;
-        }
+        if (error == 0)
+            return doneOutcome(place, source, written);
         if (rule == TargetRule::Numbered && error == EEXIST) {
             ++n;
             if (const int chosen = chooseCandidate(place, candidate, n)) {
@@ -195,9 +216,10 @@ CopyOutcome commitOutcome(TargetPlace &place, TargetRule rule, const NameCandida
 }
 
 // Settles the target's name under the rule before anything is written.
-// Returns 0, or an errno (EEXIST: target exists; ESTALE: the source itself).
+// Returns 0, an errno (EEXIST: target exists) or an answer of checkTarget.
 int prepareTarget(TargetPlace &place, const Folder &to, const NativeName &target, TargetRule rule,
-                  const NameCandidate &candidate, quint64 &n, const struct stat &source)
+                  const NameCandidate &candidate, quint64 &n, const struct stat &source,
+                  const KeepEntry &keep)
 {
     place.folder = int(to.handle());
     place.name = target.native();
@@ -208,17 +230,20 @@ int prepareTarget(TargetPlace &place, const Folder &to, const NativeName &target
     // The target itself is checked first in every rule, so that the source
     // under another path is never copied onto itself.
     const int checked =
-        checkTarget(place, rule == TargetRule::Numbered ? TargetRule::Replace : rule, source);
-    if (rule != TargetRule::Numbered || checked == ESTALE)
+        checkTarget(place, rule == TargetRule::Numbered ? TargetRule::Replace : rule, source, keep);
+    if (rule != TargetRule::Numbered || checked == kSameFile)
         return checked;
+    place.replaced = {};
     n = 0;
     return chooseCandidate(place, candidate, n);
 }
 
 CopyOutcome refusal(int error)
 {
-    if (error == ESTALE)
-        return sameFile();
+    if (error == kSameFile)
+        return withStatus(CopyStatus::SameFile);
+    if (error == kKept)
+        return withStatus(CopyStatus::Kept);
     return error == EEXIST ? targetExists() : failed(error);
 }
 
@@ -402,13 +427,6 @@ bool isSparse(const struct stat &st)
     return st.st_size > 0 && qint64(st.st_blocks) * 512 < qint64(st.st_size);
 }
 
-CopyOutcome cancelledOutcome()
-{
-    CopyOutcome outcome;
-    outcome.status = CopyStatus::Cancelled;
-    return outcome;
-}
-
 // Data, then mode and modification time.
 int copyContent(int in, int out, const struct stat &st, const CopyProgress &progress,
                 bool &cancelled)
@@ -445,18 +463,35 @@ int linkUnnamed(int fd, int folder, const char *name)
     return ::linkat(AT_FDCWD, path, folder, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
-// Copies into an unnamed file and links it under the rule (Replace or
-// Numbered). False when the file system has no unnamed files: nothing was
-// done, and the caller copies through a named temporary file.
+// The identity of the open copy.
+FileId writtenId(int out)
+{
+    struct stat st;
+    return ::fstat(out, &st) == 0 ? idOf(st) : FileId();
+}
+
+// Copies into an unnamed file and links it under the rule. False when the
+// file system has no unnamed files: nothing was done, and the caller copies
+// through a named temporary file.
 bool copyUnnamed(int in, const struct stat &st, const Folder &to, const NativeName &target,
                  TargetRule rule, const NameCandidate &candidate, const CopyProgress &progress,
-                 CopyOutcome &outcome)
+                 const KeepEntry &keep, CopyOutcome &outcome)
 {
     if (!to.valid() || target.isEmpty()) {
         outcome = failed(to.valid() ? EINVAL : ENOENT);
         return true;
     }
     const int folder = int(to.handle());
+    TargetPlace place;
+    place.folder = folder;
+    place.name = target.native();
+    // An existing target refuses a fail-if-exists copy before any data moves.
+    if (rule == TargetRule::FailIfExists) {
+        if (const int error = checkTarget(place, rule, st)) {
+            outcome = refusal(error);
+            return true;
+        }
+    }
     Fd out(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, creationMode(st)));
     if (!out.valid()) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
@@ -470,20 +505,26 @@ bool copyUnnamed(int in, const struct stat &st, const Folder &to, const NativeNa
         return true;
     }
     if (cancelled) {
-        outcome = cancelledOutcome();
+        outcome = withStatus(CopyStatus::Cancelled);
         return true;
     }
-    TargetPlace place;
-    place.folder = folder;
+    const FileId written = writtenId(out.get());
     for (quint64 n = 0;; ++n) {
         place.name = rule == TargetRule::Numbered ? candidate(n).native() : target.native();
+        place.replaced = {};
         int error = linkUnnamed(out.get(), folder, place.name.constData());
-        if (error == EEXIST) {
-            // Something has the name: the source itself, a folder or a file
-            // the user may not write refuse the copy; a numbered copy goes on
-            // to the next name; an overwrite replaces the file.
-            error = checkTarget(place, TargetRule::Replace, st);
-            if (rule == TargetRule::Numbered && error != ESTALE && error != EISDIR)
+        if (error == EEXIST && rule == TargetRule::FailIfExists) {
+            // Taken while the data was copied: never replaced.
+            error = checkTarget(place, rule, st);
+            if (error == 0)
+                error = EEXIST;
+        } else if (error == EEXIST) {
+            // Something has the name: the source itself, a folder, a file the
+            // user may not write or one the caller keeps refuse the copy; a
+            // numbered copy goes on to the next name; an overwrite replaces
+            // the file.
+            error = checkTarget(place, TargetRule::Replace, st, keep);
+            if (rule == TargetRule::Numbered && error != kSameFile && error != EISDIR)
                 continue;
             if (error == 0) {
                 error = createTemporary(
@@ -499,20 +540,15 @@ bool copyUnnamed(int in, const struct stat &st, const Folder &to, const NativeNa
         // and the name, which may no longer be ours alone, is left as it is.
         if (error == 0)
             error = out.close();
-        if (error != 0) {
-            outcome = refusal(error);
-            return true;
-        }
-        outcome = {};
-        outcome.source = stampOf(st);
-        outcome.written = NativeName::fromNative(place.name);
+        outcome = error != 0 ? refusal(error) : doneOutcome(place, st, written);
         return true;
     }
 }
 
 CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followLink,
                         const Folder &to, const NativeName &target, TargetRule rule,
-                        const NameCandidate &candidate, const CopyProgress &progress)
+                        const NameCandidate &candidate, const CopyProgress &progress,
+                        const KeepEntry &keep)
 {
     // O_NONBLOCK keeps a FIFO put in the file's place from blocking the
     // open; it is refused below. For a regular file it means nothing, so it
@@ -529,15 +565,17 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
     if (!S_ISREG(st.st_mode))
         return failed(ENOTSUP);
 
-    if (rule != TargetRule::FailIfExists && unnamedFilesWork()) {
+    // Every rule writes an unnamed file where the file system has them, so
+    // that nothing of a copy is left behind by a crash.
+    if (unnamedFilesWork()) {
         CopyOutcome outcome;
-        if (copyUnnamed(in.get(), st, to, target, rule, candidate, progress, outcome))
+        if (copyUnnamed(in.get(), st, to, target, rule, candidate, progress, keep, outcome))
             return outcome;
     }
 
     TargetPlace place;
     quint64 n = 0;
-    if (const int error = prepareTarget(place, to, target, rule, candidate, n, st))
+    if (const int error = prepareTarget(place, to, target, rule, candidate, n, st, keep))
         return refusal(error);
 
     Fd out;
@@ -551,18 +589,29 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
 
     bool cancelled = false;
     int error = copyContent(in.get(), out.get(), st, progress, cancelled);
+    const FileId written = writtenId(out.get());
     if (error == 0 && !cancelled)
         error = out.close();
     if (error != 0 || cancelled) {
         out.reset();
         removeTemporary(place);
-        return cancelled ? cancelledOutcome() : failed(error);
+        return cancelled ? withStatus(CopyStatus::Cancelled) : failed(error);
     }
-    return commitOutcome(place, rule, candidate, n, st);
+    return commitOutcome(place, rule, candidate, n, st, written);
+}
+
+// The identity of the finished temporary entry, before its commit.
+FileId committedId(const TargetPlace &place)
+{
+    struct stat st;
+    return ::fstatat(place.folder, place.tempName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+               ? idOf(st)
+               : FileId();
 }
 
 CopyOutcome copyLink(const Folder &from, const NativeName &name, const Folder &to,
-                     const NativeName &target, TargetRule rule, const NameCandidate &candidate)
+                     const NativeName &target, TargetRule rule, const NameCandidate &candidate,
+                     const KeepEntry &keep)
 {
     const int fromFd = int(from.handle());
     const char *path = name.native().constData();
@@ -587,7 +636,7 @@ CopyOutcome copyLink(const Folder &from, const NativeName &name, const Folder &t
 
     TargetPlace place;
     quint64 n = 0;
-    if (const int error = prepareTarget(place, to, target, rule, candidate, n, st))
+    if (const int error = prepareTarget(place, to, target, rule, candidate, n, st, keep))
         return refusal(error);
     const int created = createTemporary(place, [&](const char *temp) {
         return ::symlinkat(text.constData(), place.folder, temp) == 0 ? 0 : errno;
@@ -596,12 +645,13 @@ CopyOutcome copyLink(const Folder &from, const NativeName &name, const Folder &t
         return failed(created);
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     ::utimensat(place.folder, place.tempName.constData(), times, AT_SYMLINK_NOFOLLOW);
-    return commitOutcome(place, rule, candidate, n, st);
+    return commitOutcome(place, rule, candidate, n, st, committedId(place));
 }
 
 // A named pipe is made anew, never opened: opening one would wait for a writer.
 CopyOutcome copyFifo(const Folder &from, const NativeName &name, bool followLink, const Folder &to,
-                     const NativeName &target, TargetRule rule, const NameCandidate &candidate)
+                     const NativeName &target, TargetRule rule, const NameCandidate &candidate,
+                     const KeepEntry &keep)
 {
     struct stat st;
     if (::fstatat(int(from.handle()), name.native().constData(), &st,
@@ -611,7 +661,7 @@ CopyOutcome copyFifo(const Folder &from, const NativeName &name, bool followLink
         return failed(ENOTSUP);
     TargetPlace place;
     quint64 n = 0;
-    if (const int error = prepareTarget(place, to, target, rule, candidate, n, st))
+    if (const int error = prepareTarget(place, to, target, rule, candidate, n, st, keep))
         return refusal(error);
     const mode_t mode = creationMode(st);
     const int created = createTemporary(place, [&](const char *temp) {
@@ -623,7 +673,7 @@ CopyOutcome copyFifo(const Folder &from, const NativeName &name, bool followLink
         ::fchmodat(place.folder, place.tempName.constData(), mode, 0);
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     ::utimensat(place.folder, place.tempName.constData(), times, 0);
-    return commitOutcome(place, rule, candidate, n, st);
+    return commitOutcome(place, rule, candidate, n, st, committedId(place));
 }
 
 struct OpenedPlace {
@@ -636,21 +686,12 @@ OpenedPlace openPlace(const QString &path)
     return {Folder::open(parentFolder(path)), NativeName::fromText(fileName(path))};
 }
 
-// Writes out every cached change of the file system that holds `path`.
-SystemResult syncFileSystemOf(const QString &path)
-{
-    Fd fd(
-        ::open(posix::nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valid() || ::syncfs(fd.get()) != 0)
-        return SystemResult::fromErrno(errno);
-    return {};
-}
-
 } // namespace
 
 CopyOutcome copyEntry(const Folder &from, const NativeName &name, EntryKind kind, bool followLink,
                       const Folder &to, const NativeName &target, TargetRule rule,
-                      const NameCandidate &candidate, const CopyProgress &progress)
+                      const NameCandidate &candidate, const CopyProgress &progress,
+                      const KeepEntry &keep)
 {
     if (!from.valid())
         return failed(ENOENT);
@@ -662,12 +703,13 @@ CopyOutcome copyEntry(const Folder &from, const NativeName &name, EntryKind kind
     }
     switch (kind) {
     case EntryKind::File:
-        return copyRegular(from, name, followLink, to, target, rule, candidate, progress);
+        return copyRegular(from, name, followLink, to, target, rule, candidate, progress, keep);
     case EntryKind::Link:
-        return followLink ? copyRegular(from, name, true, to, target, rule, candidate, progress)
-                          : copyLink(from, name, to, target, rule, candidate);
+        return followLink
+                   ? copyRegular(from, name, true, to, target, rule, candidate, progress, keep)
+                   : copyLink(from, name, to, target, rule, candidate, keep);
     case EntryKind::Fifo:
-        return copyFifo(from, name, followLink, to, target, rule, candidate);
+        return copyFifo(from, name, followLink, to, target, rule, candidate, keep);
     case EntryKind::Folder:
         return failed(EISDIR);
     default:
@@ -683,7 +725,8 @@ CopyOutcome copyFile(const QString &source, const QString &target, bool failIfEx
     if (!from.folder.valid())
         return failed(ENOENT);
     return copyRegular(from.folder, from.name, true, to.folder, to.name,
-                       failIfExists ? TargetRule::FailIfExists : TargetRule::Replace, {}, progress);
+                       failIfExists ? TargetRule::FailIfExists : TargetRule::Replace, {}, progress,
+                       {});
 }
 
 CopyOutcome copySymlink(const QString &source, const QString &target, bool failIfExists)
@@ -693,28 +736,57 @@ CopyOutcome copySymlink(const QString &source, const QString &target, bool failI
     if (!from.folder.valid())
         return failed(ENOENT);
     return copyLink(from.folder, from.name, to.folder, to.name,
-                    failIfExists ? TargetRule::FailIfExists : TargetRule::Replace, {});
+                    failIfExists ? TargetRule::FailIfExists : TargetRule::Replace, {}, {});
 }
 
 struct DurableWrite::State {
+    // One open folder of each file system written, with its path.
+    std::vector<std::pair<int, QString>> folders;
+    QSet<quint64> devices;
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
     QString failedFolder;
     SystemResult result;
+
+    ~State()
+    {
+        for (const auto &folder : folders)
+            ::close(folder.first);
+    }
 };
 
-DurableWrite::DurableWrite(const QStringList &folders) : m_state(std::make_shared<State>())
+DurableWrite::DurableWrite() : m_state(std::make_shared<State>())
+{
+}
+
+void DurableWrite::add(const Folder &folder, const QString &path)
+{
+    if (!folder.valid() || m_state->devices.contains(folder.id().device))
+        return;
+    const int fd = ::fcntl(int(folder.handle()), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    m_state->devices.insert(folder.id().device);
+    m_state->folders.emplace_back(fd, path);
+}
+
+bool DurableWrite::empty() const
+{
+    return m_state->folders.empty();
+}
+
+void DurableWrite::start()
 {
     // syncfs cannot be interrupted and may take long after large copies, so
     // it runs beside the window's thread; it touches nothing but its state.
-    std::thread([state = m_state, folders] {
+    std::thread([state = m_state] {
         QString failed;
         SystemResult result;
-        for (const QString &folder : folders) {
-            result = syncFileSystemOf(folder);
-            if (!result.ok()) {
-                failed = folder;
+        for (const auto &[fd, path] : state->folders) {
+            if (::syncfs(fd) != 0) {
+                result = SystemResult::fromErrno(errno);
+                failed = path;
                 break;
             }
         }

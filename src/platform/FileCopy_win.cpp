@@ -196,9 +196,12 @@ OpenedPlace openPlace(const QString &path)
 
 } // namespace
 
+// Identities of files are not stable enough here to protect a target by
+// them; the copy job protects its own targets by their names as well.
 CopyOutcome copyEntry(const Folder &from, const NativeName &name, EntryKind kind, bool followLink,
                       const Folder &to, const NativeName &target, TargetRule rule,
-                      const NameCandidate &candidate, const CopyProgress &progress)
+                      const NameCandidate &candidate, const CopyProgress &progress,
+                      const KeepEntry &)
 {
     if (!from.valid())
         return failed(ERROR_PATH_NOT_FOUND);
@@ -244,13 +247,31 @@ CopyOutcome copySymlink(const QString &, const QString &, bool)
 // has no flush of a whole volume for a user; what is left is to see that the
 // folders are there.
 struct DurableWrite::State {
+    QStringList folders;
     QString failedFolder;
     SystemResult result;
 };
 
-DurableWrite::DurableWrite(const QStringList &folders) : m_state(std::make_shared<State>())
+// The copies are written through to the disk as they are made; what is left
+// is to tell a folder that went away.
+DurableWrite::DurableWrite() : m_state(std::make_shared<State>())
 {
-    for (const QString &folder : folders) {
+}
+
+void DurableWrite::add(const Folder &folder, const QString &path)
+{
+    if (folder.valid() && !m_state->folders.contains(path))
+        m_state->folders.append(path);
+}
+
+bool DurableWrite::empty() const
+{
+    return m_state->folders.isEmpty();
+}
+
+void DurableWrite::start()
+{
+    for (const QString &folder : std::as_const(m_state->folders)) {
         if (!directoryExists(folder)) {
             m_state->failedFolder = folder;
             m_state->result = SystemResult::fromErrno(ERROR_PATH_NOT_FOUND);

@@ -36,4 +36,14 @@ QDateTime lastWriteTime(const QString &path, SystemResult *error = nullptr);
 // none or it is a folder.
 qint64 fileSize(const QString &path);
 
+// The space of the file system that holds `path` (links followed): the bytes
+// this user may still write there, and the bytes in use. valid is false when
+// the file system cannot be asked.
+struct SpaceInfo {
+    qint64 available = 0;
+    qint64 used = 0;
+    bool valid = false;
+};
+SpaceInfo spaceOf(const QString &path);
+
 } // namespace platform

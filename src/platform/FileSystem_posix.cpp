@@ -2,6 +2,8 @@
 
 #include "platform/PosixSupport.h"
 
+#include <sys/statvfs.h>
+
 namespace platform {
 
 using posix::nativePath;
@@ -76,6 +78,15 @@ qint64 fileSize(const QString &path)
 {
     struct stat st;
     return statFollow(path, st) && !S_ISDIR(st.st_mode) ? qint64(st.st_size) : -1;
+}
+
+SpaceInfo spaceOf(const QString &path)
+{
+    struct statvfs fs;
+    if (::statvfs(posix::nativePath(path).constData(), &fs) != 0)
+        return {};
+    const qint64 unit = qint64(fs.f_frsize ? fs.f_frsize : fs.f_bsize);
+    return {qint64(fs.f_bavail) * unit, qint64(fs.f_blocks - fs.f_bfree) * unit, true};
 }
 
 } // namespace platform

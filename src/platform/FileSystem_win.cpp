@@ -81,4 +81,13 @@ qint64 fileSize(const QString &path)
     return (qint64(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+SpaceInfo spaceOf(const QString &path)
+{
+    ULARGE_INTEGER available, total, free;
+    if (!GetDiskFreeSpaceExW(reinterpret_cast<const wchar_t *>(path.utf16()), &available, &total,
+                             &free))
+        return {};
+    return {qint64(available.QuadPart), qint64(total.QuadPart - free.QuadPart), true};
+}
+
 } // namespace platform

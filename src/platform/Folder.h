@@ -89,6 +89,8 @@ public:
     Folder createChild(const NativeName &name, SystemResult *error = nullptr) const;
 
     bool valid() const { return m_handle >= 0; }
+    // Whether this user may make entries in the folder.
+    bool canWriteInto() const;
     FileId id() const;
 
     // Every entry but "." and "..", hidden ones included, in the order the

@@ -165,9 +165,9 @@ Folder Folder::openTargetChild(const NativeName &name, SystemResult *error) cons
     // The link followed must be the one judged: a link cannot be changed,
     // only replaced by another.
     struct stat again;
-    if (opened.valid() && (::fstatat(folder, entry, &again, AT_SYMLINK_NOFOLLOW) != 0 ||
-                           again.st_ino != link.st_ino || again.st_dev != link.st_dev ||
-                           !trusted(again))) {
+    if (opened.valid() &&
+        (::fstatat(folder, entry, &again, AT_SYMLINK_NOFOLLOW) != 0 ||
+         again.st_ino != link.st_ino || again.st_dev != link.st_dev || !trusted(again))) {
         untrustedLink(error);
         return {};
     }
@@ -189,6 +189,11 @@ Folder Folder::createChild(const NativeName &name, SystemResult *error) const
         return {};
     }
     return openChild(name, false, error);
+}
+
+bool Folder::canWriteInto() const
+{
+    return ::faccessat(int(m_handle), ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 FileId Folder::id() const

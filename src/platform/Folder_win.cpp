@@ -99,6 +99,12 @@ Folder Folder::open(const QString &path, SystemResult *error)
     return folder;
 }
 
+bool Folder::canWriteInto() const
+{
+    // Access rules are not judged here; the system's refusal tells.
+    return valid();
+}
+
 Folder Folder::openTargetChild(const NativeName &name, SystemResult *error) const
 {
     // Links in folders are made by their owners or administrators only.

@@ -44,6 +44,14 @@ public:
         return answers.isEmpty() ? Answer::Yes : answers.dequeue();
     }
     void showMessage(const QString &text) override { messages.append(text); }
+    // Goes on unless the script says otherwise.
+    QStringList goOnQuestions;
+    bool goOn = true;
+    bool askGoOn(const QString &text) override
+    {
+        goOnQuestions.append(text);
+        return goOn;
+    }
     void showError(const QString &text) override { messages.append(text); }
     void modeChanged(int) override { ++modeChanges; }
 };

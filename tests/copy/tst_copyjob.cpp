@@ -2,6 +2,7 @@
 #include "copy/CopyJob.h"
 #include "copy/CopyTexts.h"
 #include "copy/MovePass.h"
+#include "platform/PlatformError.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
 
@@ -37,6 +38,10 @@ private Q_SLOTS:
     void hardLinkedFilesAreMoved();
     void treeAsTheFileSystemHoldsIt();
     void newFoldersStayPrivateUntilDone();
+    void noNamedPartialFile_data();
+    void noNamedPartialFile();
+    void failingDestinationToldOnce_data();
+    void failingDestinationToldOnce();
 };
 
 namespace {
@@ -401,6 +406,87 @@ void TestCopyJob::newFoldersStayPrivateUntilDone()
         QCOMPARE(m, 0700);
     QCOMPARE(int(modeOf(dst + QStringLiteral("/t/private")) & 0777), 0700);
     QCOMPARE(int(modeOf(dst + QStringLiteral("/t/shared")) & 0777), int(0777 & ~(mask & 022)));
+}
+
+void TestCopyJob::noNamedPartialFile_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("ask") << 0;
+    QTest::newRow("overwrite") << 1;
+    QTest::newRow("numbered") << 2;
+}
+
+// While a file's data is copied its copy has no name in the destination,
+// whatever the mode: a crash meanwhile leaves nothing behind.
+void TestCopyJob::noNamedPartialFile()
+{
+    QFETCH(int, mode);
+    TestDir dir;
+    const QString source = dir.file(QStringLiteral("src/大きい.bin"), QByteArray(20 << 20, 'd'));
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    Run r({source}, {dst}, mode);
+    QStringList during;
+    r.host.onBytes = [&](qint64 total, qint64 done) {
+        if (done > 0 && done < total && during.isEmpty())
+            during = QDir(dst).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                         QDir::NoDotAndDotDot);
+        if (done > 0 && done < total)
+            during.append(QStringLiteral("<seen>"));
+    };
+    r.run();
+    QVERIFY(!during.isEmpty());
+    QCOMPARE(during.first(), QStringLiteral("<seen>"));
+    QCOMPARE(QDir(dst).entryList(QDir::Files | QDir::Hidden), strings({"大きい.bin"}));
+}
+
+void TestCopyJob::failingDestinationToldOnce_data()
+{
+    QTest::addColumn<QString>("case_");
+    QTest::newRow("destination gone during the run") << "gone";
+    QTest::newRow("destination refuses this user") << "refused";
+}
+
+// A destination that fails as a whole is tried no more: one message names
+// it, the reason and how many files it did not get; the rows are marked,
+// and the other destination gets everything.
+void TestCopyJob::failingDestinationToldOnce()
+{
+    QFETCH(QString, case_);
+    if (case_ == QLatin1String("refused") && ::geteuid() == 0)
+        QSKIP("root writes into every folder");
+    TestDir dir;
+    for (int i = 0; i < 10; ++i)
+        dir.file(QStringLiteral("src/t/%1.txt").arg(i), "x");
+    const QString single = dir.file(QStringLiteral("src/one.txt"), "1");
+    const QString first = dir.folder(QStringLiteral("first"));
+    const QString second = dir.folder(QStringLiteral("second"));
+    Run r({dir(QStringLiteral("src/t")), single}, {first, second}, 1, true);
+    int copiedBefore = 0;
+    if (case_ == QLatin1String("gone")) {
+        copiedBefore = 3;
+        r.host.onYield = [&] {
+            if (r.host.steps == copiedBefore && QFileInfo::exists(first))
+                QDir(first).removeRecursively();
+        };
+    } else {
+        ::chmod(QFile::encodeName(first).constData(), 0555);
+    }
+    r.run();
+    // The reason is the system's word for the failure that showed it: which
+    // call failed first in a folder that is gone is the system's affair.
+    QCOMPARE(r.host.messages.size(), 1);
+    const QString reason = r.host.messages[0].section(u'\n', 1, 1);
+    if (case_ == QLatin1String("refused"))
+        QCOMPARE(reason, platform::systemErrorText(EACCES));
+    QCOMPARE(r.host.messages,
+             QStringList{CopyTexts::destinationStopped(first, reason, 11 - copiedBefore)});
+    QCOMPARE(r.result.IsNoCopyed, (QList<bool>{true, true}));
+    QCOMPARE(r.host.steps, 22);
+    QCOMPARE(QDir(second + QStringLiteral("/t")).entryList(QDir::Files).size(), 10);
+    QVERIFY(QFileInfo::exists(second + QStringLiteral("/one.txt")));
+    QVERIFY(r.deleteMoved().refusalText.isEmpty());
+    QVERIFY(QFileInfo::exists(single));
+    ::chmod(QFile::encodeName(first).constData(), 0755);
 }
 
 QTEST_GUILESS_MAIN(TestCopyJob)

@@ -1,4 +1,5 @@
 #include "CopyFixture.h"
+#include "copy/CopyTexts.h"
 #include "platform/PlatformError.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
@@ -554,15 +555,11 @@ void TestCopyRun::permissionDenied()
     f.ui->BtnMove->click();
     chmodPath(locked, 0755);
 
-    QStringList texts = f.messages.plainTexts();
-    QCOMPARE(texts.takeLast(), NothingSelected);
-    texts.sort();
-    QStringList expected = {
-        failure(file, locked),
-        failure(tree + QStringLiteral("/1.txt"), locked + QStringLiteral("/tree")),
-        failure(tree + QStringLiteral("/2.txt"), locked + QStringLiteral("/tree"))};
-    expected.sort();
-    QCOMPARE(texts, expected);
+    // The destination refuses this user: told once for all three files.
+    QCOMPARE(
+        f.messages.plainTexts(),
+        (QStringList{CopyTexts::destinationStopped(locked, platform::systemErrorText(EACCES), 3),
+                     NothingSelected}));
     QCOMPARE(treeOf(locked), QStringList());
     QCOMPARE(f.form.isNoCopyed(), QList<bool>({true, true}));
     QVERIFY(QFile::exists(file));
@@ -609,17 +606,30 @@ void TestCopyRun::diskFull()
     const auto unmount =
         qScopeGuard([&] { ::umount2(QFile::encodeName(small).constData(), MNT_DETACH); });
     CopyFixture f;
-    const QString big = dir.file(QStringLiteral("src/big.bin"), randomData(2 * 1024 * 1024));
+    // Many files that do not fit: one question before the run, one message
+    // after it, and every source stays (so the move has no row to remove).
+    for (int i = 0; i < 30; ++i)
+        dir.file(QStringLiteral("src/tree/%1.bin").arg(i), randomData(64 * 1024));
+    const QString tree = dir(QStringLiteral("src/tree"));
     const QString fits = dir.file(QStringLiteral("src/fits.txt"), "fits");
-    f.form.AddCopyFiles({big, fits});
+    f.form.AddCopyFiles({tree, fits});
     f.form.AddPasteFoldas({small});
     f.ui->BtnMove->click();
 
-    QCOMPARE(f.messages.plainTexts(), QStringList{failure(big, small)});
-    QCOMPARE(treeOf(small), strings({"fits.txt = fits"}));
-    QVERIFY(QFile::exists(big));
-    QVERIFY(!QFile::exists(fits));
-    QCOMPARE(f.sourceRows(), QStringList{big});
+    QCOMPARE(f.messages.texts().size(), 3);
+    const ScriptedMessages::Entry &question = f.messages.entries.first();
+    QCOMPARE(question.kind, ScriptedMessages::Kind::SystemBox);
+    QCOMPARE(question.icon, QMessageBox::Warning);
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    QVERIFY(question.text.startsWith(u'"' + small + QStringLiteral("\"の空き容量が ")));
+    const qsizetype copied = QDir(small + QStringLiteral("/tree")).entryList(QDir::Files).size();
+    QCOMPARE(f.messages.plainTexts(),
+             (QStringList{CopyTexts::destinationStopped(small, platform::systemErrorText(ENOSPC),
+                                                        31 - copied),
+                          str("登録削除するファイル/フォルダを選択してください。")}));
+    QCOMPARE(QDir(tree).entryList(QDir::Files).size(), 30);
+    QVERIFY(QFile::exists(fits));
+    QCOMPARE(f.sourceRows(), (QStringList{tree, fits}));
 }
 
 void TestCopyRun::destinationGone_data()

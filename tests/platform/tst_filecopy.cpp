@@ -123,7 +123,6 @@ private Q_SLOTS:
     void diskFullLeavesNoPartialFile();
     void followsLinkedSource();
     void copiesLinkAsLink();
-    void durableWrite_data();
     void durableWrite();
 };
 
@@ -477,39 +476,23 @@ void TestFileCopy::copiesLinkAsLink()
              (QStringList{QStringLiteral("file"), QStringLiteral("リンク")}));
 }
 
-void TestFileCopy::durableWrite_data()
-{
-    QTest::addColumn<QStringList>("folders");
-    QTest::addColumn<QString>("failed"); // empty: every folder written out
-    QTest::newRow("existing folders")
-        << QStringList{QStringLiteral("一"), QStringLiteral("二")} << QString();
-    QTest::newRow("a missing folder ends it")
-        << QStringList{QStringLiteral("一"), QStringLiteral("無い"), QStringLiteral("二")}
-        << QStringLiteral("無い");
-}
-
+// The file systems written are held open: a folder removed or renamed after
+// it was written into is still written out, as its file system is.
 void TestFileCopy::durableWrite()
 {
-    QFETCH(QStringList, folders);
-    QFETCH(QString, failed);
     TestDir dir;
     dir.file(QStringLiteral("一/コピー.txt"), "x");
-    dir.folder(QStringLiteral("二"));
-    for (QString &folder : folders)
-        folder = dir(folder);
-
-    platform::DurableWrite write(folders);
+    const QString two = dir.folder(QStringLiteral("二"));
+    platform::DurableWrite write;
+    QVERIFY(write.empty());
+    write.add(platform::Folder::open(dir(QStringLiteral("一"))), dir(QStringLiteral("一")));
+    write.add(platform::Folder::open(two), two);
+    QVERIFY(!write.empty());
+    QVERIFY(QDir(two).removeRecursively());
+    write.start();
     QVERIFY(write.wait(60'000));
-
-    const platform::SystemResult result = write.result();
-    if (failed.isEmpty()) {
-        QVERIFY(result.ok());
-        QCOMPARE(write.failedFolder(), QString());
-    } else {
-        QCOMPARE(result.kind, platform::ErrorKind::NotFound);
-        QCOMPARE(result.errorText, platform::systemErrorText(result.error));
-        QCOMPARE(write.failedFolder(), dir(failed));
-    }
+    QVERIFY(write.result().ok());
+    QCOMPARE(write.failedFolder(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestFileCopy)

@@ -1,0 +1,346 @@
+#include "ScriptedCopyHost.h"
+#include "copy/CopyJob.h"
+#include "copy/CopyTexts.h"
+#include "copy/MovePass.h"
+#include "platform/PlatformError.h"
+#include "support/Strings.h"
+#include "support/TestDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+
+using Answer = CopyHost::Answer;
+
+// Copies and moves on disks as users have them, each mounted for the test
+// (so these run as root only): a data disk below the destination, a FAT
+// stick that ignores letter case, a destination that fills up, a shared
+// folder with another user's link in it.
+class TestRealDisks : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void moveIsDurableOnTheDiskItWrote();
+    void caseInsensitiveVolumeLosesNothing_data();
+    void caseInsensitiveVolumeLosesNothing();
+    void fullDestinationToldOnce_data();
+    void fullDestinationToldOnce();
+    void anotherUsersLinkIsNotFollowed();
+};
+
+namespace {
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(60'000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+QString tool(const QString &name)
+{
+    return QStandardPaths::findExecutable(
+        name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin")});
+}
+
+// A file system mounted at a folder for the life of the object.
+class Mount {
+public:
+    ~Mount()
+    {
+        if (m_fuse)
+            run(QStringLiteral("fusermount"), {QStringLiteral("-u"), m_at});
+        else if (!m_at.isEmpty())
+            ::umount2(QFile::encodeName(m_at).constData(), MNT_DETACH);
+    }
+
+    bool tmpfs(const QString &at, const QByteArray &size)
+    {
+        if (::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0,
+                    QByteArray("size=" + size).constData()) != 0)
+            return false;
+        m_at = at;
+        return true;
+    }
+
+    // An ext4 image on a loop device: a data disk.
+    bool ext4(const QString &image, const QString &at)
+    {
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(32 << 20))
+            return false;
+        file.close();
+        if (tool(QStringLiteral("mkfs.ext4")).isEmpty() ||
+            !run(tool(QStringLiteral("mkfs.ext4")),
+                 {QStringLiteral("-q"), QStringLiteral("-F"), image}) ||
+            !run(QStringLiteral("mount"),
+                 {QStringLiteral("-o"), QStringLiteral("loop"), image, at}))
+            return false;
+        m_at = at;
+        return true;
+    }
+
+    // A FAT image through FUSE: a USB stick.
+    bool fat(const QString &image, const QString &at)
+    {
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(16 << 20))
+            return false;
+        file.close();
+        const QString mkfs = tool(QStringLiteral("mkfs.fat"));
+        const QString fusefat = tool(QStringLiteral("fusefat"));
+        if (mkfs.isEmpty() || fusefat.isEmpty() || !run(mkfs, {image}) ||
+            !run(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, at}))
+            return false;
+        m_at = at;
+        m_fuse = true;
+        return true;
+    }
+
+private:
+    QString m_at;
+    bool m_fuse = false;
+};
+
+struct Run {
+    CopyPlan plan;
+    ScriptedCopyHost host;
+    CopyResult result;
+
+    Run(const QStringList &rows, const QStringList &destinations, int mode, bool move)
+    {
+        plan.rows = rows;
+        plan.takesPart = QList<bool>(rows.size(), true);
+        plan.destinations = destinations;
+        plan.mode = mode;
+        plan.move = move;
+    }
+    void run() { result = CopyJob(plan, host).run(); }
+    MovePassResult deleteMoved()
+    {
+        return deleteMovedSources(plan, result.IsNoCopyed, result.moved);
+    }
+};
+
+QByteArray marker(qsizetype size)
+{
+    QByteArray tag =
+        "fanfile-durable-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    QByteArray data;
+    while (data.size() < size)
+        data += tag;
+    return data.left(size);
+}
+
+// The contents of the files directly in `folder`, sorted.
+QList<QByteArray> contentsIn(const QString &folder)
+{
+    QList<QByteArray> contents;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        contents.append(contentOf(folder + u'/' + name));
+    std::sort(contents.begin(), contents.end());
+    return contents;
+}
+
+} // namespace
+
+void TestRealDisks::init()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting needs root; these run in the root pass");
+}
+
+// The destination's entry is a link to a folder on another disk: the data
+// of a move must be on that disk before the sources go. Read back from the
+// disk image without any sync, what is only in the cache is not there.
+void TestRealDisks::moveIsDurableOnTheDiskItWrote()
+{
+    TestDir dir;
+    const QString data = dir.folder(QStringLiteral("data"));
+    Mount disk;
+    if (!disk.ext4(dir(QStringLiteral("data.img")), data))
+        QSKIP("cannot make and mount an ext4 image here");
+    const QString home = dir.folder(QStringLiteral("home"));
+    dir.folder(QStringLiteral("data/写真"));
+    dir.symlink(QStringLiteral("home/写真"), data + QStringLiteral("/写真"));
+    const QByteArray content = marker(256 << 10);
+    dir.file(QStringLiteral("src/写真/海.jpg"), content);
+
+    Run r({dir(QStringLiteral("src/写真"))}, {home}, 1, true);
+    r.run();
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>{false});
+    QVERIFY(r.host.waitedForDisk);
+    QVERIFY(r.deleteMoved().refusalText.isEmpty());
+    QVERIFY(!QFileInfo::exists(dir(QStringLiteral("src/写真"))));
+
+    QFile image(dir(QStringLiteral("data.img")));
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    QVERIFY2(image.readAll().contains(content), "the moved data is not on the data disk");
+}
+
+void TestRealDisks::caseInsensitiveVolumeLosesNothing_data()
+{
+    QTest::addColumn<QStringList>("names"); // of the two sources, in row order
+    QTest::addColumn<bool>("sameFolder");   // both in one folder, moved as one tree
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QList<bool>>("noCopyed");
+    QTest::addColumn<int>("copies"); // files on the volume afterwards
+    const QStringList ab = strings({"Readme.txt", "README.txt"});
+    const QStringList ba = strings({"README.txt", "Readme.txt"});
+    for (const QStringList &names : {ab, ba}) {
+        const QByteArray order = names.first().toUtf8();
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", order.constData(), name) << names << false;
+        };
+        row("overwrite") << 1 << int(Answer::Yes) << QList<bool>{false, true} << 1;
+        row("numbered") << 2 << int(Answer::Yes) << QList<bool>{false, false} << 2;
+        row("ask, No") << 0 << int(Answer::No) << QList<bool>{false, true} << 1;
+        // Replaced at the user's word: the first source's copy is gone.
+        row("ask, Yes") << 0 << int(Answer::Yes) << QList<bool>{true, false} << 1;
+        row("ask, Cancel") << 0 << int(Answer::Cancel) << QList<bool>{true, false} << 1;
+    }
+    const QStringList tree = strings({"a.txt", "A.txt"});
+    QTest::newRow("one folder, overwrite")
+        << tree << true << 1 << int(Answer::Yes) << QList<bool>{true} << 1;
+    QTest::newRow("one folder, ask, Yes")
+        << tree << true << 0 << int(Answer::Yes) << QList<bool>{true} << 1;
+    QTest::newRow("one folder, numbered")
+        << tree << true << 2 << int(Answer::Yes) << QList<bool>{false} << 2;
+}
+
+// Two names that the volume takes for one: whatever the mode and the
+// answer, every source's data is still there, at the source or on the stick.
+void TestRealDisks::caseInsensitiveVolumeLosesNothing()
+{
+    QFETCH(QStringList, names);
+    QFETCH(bool, sameFolder);
+    QFETCH(int, mode);
+    QFETCH(int, answer);
+    QFETCH(QList<bool>, noCopyed);
+    QFETCH(int, copies);
+    TestDir dir;
+    const QString stick = dir.folder(QStringLiteral("stick"));
+    Mount fat;
+    if (!fat.fat(dir(QStringLiteral("stick.img")), stick))
+        QSKIP("cannot make and mount a FAT image here (dosfstools, fusefat)");
+    const QStringList sources = {
+        dir.file((sameFolder ? QStringLiteral("t/") : QStringLiteral("X/")) + names[0], "first"),
+        dir.file((sameFolder ? QStringLiteral("t/") : QStringLiteral("Z/")) + names[1], "second")};
+    const QStringList rows = sameFolder ? QStringList{dir(QStringLiteral("t"))} : sources;
+
+    Run r(rows, {stick}, mode, true);
+    r.host.answers.enqueue(Answer(answer));
+    r.run();
+    QCOMPARE(r.result.IsNoCopyed, noCopyed);
+    QVERIFY(r.deleteMoved().refusalText.isEmpty());
+
+    const QString target = sameFolder ? stick + QStringLiteral("/t") : stick;
+    const QList<QByteArray> onStick = contentsIn(target);
+    QCOMPARE(onStick.size(), copies);
+    for (const QString &source : sources) {
+        const QByteArray content = source == sources[0] ? "first" : "second";
+        QVERIFY2(QFileInfo::exists(source) || onStick.contains(content),
+                 qPrintable(source + QStringLiteral(" is lost")));
+    }
+}
+
+void TestRealDisks::fullDestinationToldOnce_data()
+{
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("go on after the question") << true;
+    QTest::newRow("cancel at the question") << false;
+}
+
+// A destination that fills up is tried no more: one message with the count
+// of files not copied there, while the other destination gets everything.
+// Before anything is written, one question tells the shortfall.
+void TestRealDisks::fullDestinationToldOnce()
+{
+    QFETCH(bool, goOn);
+    TestDir dir;
+    const QString small = dir.folder(QStringLiteral("small"));
+    Mount tmpfs;
+    if (!tmpfs.tmpfs(small, "1m"))
+        QSKIP("cannot mount a tmpfs here");
+    const QString big = dir.folder(QStringLiteral("big"));
+    const QByteArray block(64 << 10, 'x');
+    for (int i = 0; i < 40; ++i)
+        dir.file(QStringLiteral("src/t/%1.bin").arg(i, 2, 10, QLatin1Char('0')), block);
+    const QString single = dir.file(QStringLiteral("src/single.bin"), block);
+
+    Run r({dir(QStringLiteral("src/t")), single}, {small, big}, 1, true);
+    r.host.goOn = goOn;
+    r.run();
+    QCOMPARE(r.host.goOnQuestions.size(), 1);
+    QVERIFY(r.host.goOnQuestions[0].startsWith(u'"' + small + u'"'));
+    if (!goOn) {
+        QVERIFY(r.result.cancelled);
+        QCOMPARE(r.result.IsNoCopyed, (QList<bool>{true, true}));
+        QVERIFY(QDir(small).isEmpty() && QDir(big).isEmpty());
+        return;
+    }
+    QCOMPARE(r.result.IsNoCopyed, (QList<bool>{true, true}));
+    QCOMPARE(QDir(big + QStringLiteral("/t")).entryList(QDir::Files).size(), 40);
+    QVERIFY(QFileInfo::exists(big + QStringLiteral("/single.bin")));
+    const qsizetype copied = QDir(small + QStringLiteral("/t")).entryList(QDir::Files).size() +
+                             (QFileInfo::exists(small + QStringLiteral("/single.bin")) ? 1 : 0);
+    QVERIFY(copied < 20);
+    QCOMPARE(r.host.messages, QStringList{CopyTexts::destinationStopped(
+                                  small, platform::systemErrorText(ENOSPC), 41 - copied)});
+    // No partial file is left in the full destination.
+    for (const QString &name :
+         QDir(small + QStringLiteral("/t")).entryList(QDir::Files | QDir::Hidden))
+        QCOMPARE(QFileInfo(small + QStringLiteral("/t/") + name).size(), qint64(block.size()));
+    // The move keeps every source.
+    QVERIFY(r.deleteMoved().refusalText.isEmpty());
+    QCOMPARE(QDir(dir(QStringLiteral("src/t"))).entryList(QDir::Files).size(), 40);
+    QVERIFY(QFileInfo::exists(single));
+}
+
+// In a folder others can write, a link made by another user where a folder
+// of the copy goes is not followed: the folder fails with the failure
+// message, its row is marked, and nothing reaches where the link points.
+void TestRealDisks::anotherUsersLinkIsNotFollowed()
+{
+    TestDir dir;
+    const QString victim = dir.folder(QStringLiteral("reports"));
+    dir.file(QStringLiteral("reports/plan.txt"), "mine");
+    const QString shared = dir.folder(QStringLiteral("shared"));
+    dir.folder(QStringLiteral("shared/t"));
+    const QString link = dir.symlink(QStringLiteral("shared/t/sub"), victim);
+    QVERIFY(::lchown(QFile::encodeName(link).constData(), 65534, 65534) == 0);
+    dir.file(QStringLiteral("src/t/sub/plan.txt"), "theirs");
+    dir.file(QStringLiteral("src/t/top.txt"), "top");
+    // A link of this user's own is followed as before.
+    dir.folder(QStringLiteral("mine"));
+    dir.symlink(QStringLiteral("shared/own"), dir(QStringLiteral("mine")));
+    dir.file(QStringLiteral("src/own/o.txt"), "o");
+
+    Run r({dir(QStringLiteral("src/t")), dir(QStringLiteral("src/own"))}, {shared}, 1, true);
+    r.run();
+    QCOMPARE(r.result.IsNoCopyed, (QList<bool>{true, false}));
+    QCOMPARE(r.host.messages, QStringList{CopyTexts::failure(dir(QStringLiteral("src/t/sub")),
+                                                             shared + QStringLiteral("/t"))});
+    QCOMPARE(contentOf(victim + QStringLiteral("/plan.txt")), QByteArray("mine"));
+    QCOMPARE(contentOf(shared + QStringLiteral("/t/top.txt")), QByteArray("top"));
+    QCOMPARE(contentOf(dir(QStringLiteral("mine/o.txt"))), QByteArray("o"));
+    QVERIFY(r.deleteMoved().refusalText.isEmpty());
+    QVERIFY(QFileInfo::exists(dir(QStringLiteral("src/t/sub/plan.txt"))));
+    QVERIFY(!QFileInfo::exists(dir(QStringLiteral("src/own"))));
+}
+
+QTEST_GUILESS_MAIN(TestRealDisks)
+#include "tst_realdisks.moc"
