@@ -461,13 +461,19 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
         m_host.askOverwrite(CopyTexts::overwriteQuestion(target.folderPath, source.name.text()));
     if (answer == CopyHost::Answer::No)
         return false;
+    // Where the system cannot tell what a replace replaced, the name tells.
+    const qsizetype replacedRow =
+        writtenThisRun(target) ? m_writtenPaths.value(foldedPath(target.path()), -1) : -1;
     const platform::CopyOutcome second = copy(platform::TargetRule::Replace, false, {});
     if (answer == CopyHost::Answer::Cancel && m_mode != 1) {
         m_mode = 1;
         m_host.modeChanged(1);
     }
-    if (second.done())
+    if (second.done()) {
+        if (replacedRow >= 0)
+            m_replacedRows.insert(replacedRow);
         return copied(second, source, target, record);
+    }
     if (second.status == platform::CopyStatus::SameFile)
         m_host.showMessage(CopyTexts::sameFolder(source.path()));
     else if (!failedAt(second, target))
