@@ -2,6 +2,7 @@
 
 #include "app/AppStyle.h"
 #include "app/QtMessages.h"
+#include "app/QtTranslation.h"
 #include "app/SystemFont.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
@@ -11,6 +12,7 @@
 int runFanfile(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    loadQtTranslation(app);
     QtMessages messages;
 
     if (!applyGraphiteStyle(app))
