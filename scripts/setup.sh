@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12) when something is missing, then
-# configures and builds into build/. Quick when everything is in place.
+# configures and builds into build/ (all of it, or the targets given as
+# arguments). Quick when everything is in place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,4 +12,5 @@ bash scripts/install-packages.sh "${packages[@]}"
 if [ ! -f build/CMakeCache.txt ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build
+# Targets given as arguments build only those (scripts/package.sh).
+cmake --build build ${1:+--target "$@"}
