@@ -8,6 +8,7 @@
 #include "app/Windows.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int runFanfile(int argc, char **argv)
 {
@@ -20,7 +21,11 @@ int runFanfile(int argc, char **argv)
     QApplication::setApplicationName(Messages::applicationTitle());
     applyApplicationFace();
 
+    // The launcher's name and icon for the taskbar and the window list.
+    QGuiApplication::setDesktopFileName(QStringLiteral("jp.quillmere.Fanfile"));
     const FanfileWindows windows = createWindows(messages);
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("jp.quillmere.Fanfile"),
+                                                 QIcon(QStringLiteral(":/shell/Emblem.png"))));
     windows.mainForm->show();
     return QApplication::exec();
 }

@@ -85,7 +85,10 @@ void TestQtTranslation::fileDialogs_data()
     QTest::addColumn<bool>("folders");
     QTest::addColumn<QString>("accept");
     QTest::newRow("folder picker") << true << str("追加");
+#ifndef Q_OS_WIN
+    // Windows opens files with the system's own dialog.
     QTest::newRow("open file") << false << str("開く");
+#endif
 }
 
 // Qt's own dialog: the button of the program's choosing, Qt's cancel and the
