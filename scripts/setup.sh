@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12) when something is missing, then
-# configures and builds into build/. Quick when everything is in place.
+# configures and builds into build/ (all of it, or the targets given as
+# arguments). Quick when everything is in place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
-          libvulkan-dev fonts-noto-cjk desktop-file-utils
+          libvulkan-dev fonts-noto-cjk desktop-file-utils qt6-translations-l10n
           fusefat dosfstools e2fsprogs)
 bash scripts/install-packages.sh "${packages[@]}"
 
 if [ ! -f build/CMakeCache.txt ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build
+# Targets given as arguments build only those (scripts/package.sh).
+cmake --build build ${1:+--target "$@"}

@@ -2,8 +2,9 @@
 # Sets up, builds and runs the whole test suite. Started as root, the suite
 # runs as the unprivileged user "fanfile-test", so that tests of denied
 # access are real (root ignores permissions); the tests that mount a small
-# file system then run once more as root. Then the Windows build's tests run
-# under Wine.
+# file system then run once more as root. Then the Debian package is built,
+# installed, checked and removed, and the Windows build's tests run under
+# Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -26,6 +27,10 @@ if ((${#run[@]})); then
     # systems) can only do so as root: run those once more as root.
     ctest --test-dir build --output-on-failure -L mounts
 fi
+
+# The Debian package: built, installed with apt-get, its files checked and the
+# installed program started, then removed again.
+bash scripts/check-package.sh
 
 # The same program built for Windows, its platform tests and a start of it
 # run under Wine.

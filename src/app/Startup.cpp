@@ -2,15 +2,18 @@
 
 #include "app/AppStyle.h"
 #include "app/QtMessages.h"
+#include "app/QtTranslation.h"
 #include "app/SystemFont.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int runFanfile(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    loadQtTranslation(app);
     QtMessages messages;
 
     if (!applyGraphiteStyle(app))
@@ -18,7 +21,11 @@ int runFanfile(int argc, char **argv)
     QApplication::setApplicationName(Messages::applicationTitle());
     applyApplicationFace();
 
+    // The launcher's name and icon for the taskbar and the window list.
+    QGuiApplication::setDesktopFileName(QStringLiteral("jp.quillmere.Fanfile"));
     const FanfileWindows windows = createWindows(messages);
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("jp.quillmere.Fanfile"),
+                                                 QIcon(QStringLiteral(":/shell/Emblem.png"))));
     windows.mainForm->show();
     return QApplication::exec();
 }

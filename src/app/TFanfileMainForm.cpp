@@ -3,6 +3,7 @@
 #include "app/AppIcons.h"
 #include "app/DesignProperties.h"
 #include "app/Messages.h"
+#include "app/ScreenPlacement.h"
 #include "app/SystemFont.h"
 #include "controls/TFileDropTarget.h"
 #include "editor/PasteFoldaDelegate.h"
@@ -30,7 +31,8 @@ TFanfileMainForm::TFanfileMainForm(Messages &messages, QWidget *parent)
                    Qt::MSWindowsFixedSizeDialogHint);
     ui->PageControl1->setFixedSize(618, 651);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    move(180, 197);
+    // At its designed place, unless that runs off the screen.
+    new ScreenPlacement(this, QPoint(180, 197));
 
     // The pictures of the tabs and the large buttons.
     ImageList2 = {AppIcons::settingsTab(), AppIcons::executeTab()};

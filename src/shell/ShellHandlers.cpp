@@ -1,5 +1,6 @@
 // The settings tab's Send To buttons and the Help and About commands of the
 // menu.
+#include "app/HelpFile.h"
 #include "app/Messages.h"
 #include "app/TFanfileMainForm.h"
 #include "platform/PlatformError.h"
@@ -70,8 +71,8 @@ void TFanfileMainForm::BtnDeleteFromSendToClick(QObject *)
 void TFanfileMainForm::MenuHelpClick(QObject *)
 {
     // Whether it opens is the desktop's to report.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
-                                                  QStringLiteral("/ReadMe.txt")));
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(helpFilePath(QCoreApplication::applicationDirPath())));
 }
 
 void TFanfileMainForm::MenuVersionClick(QObject *)

@@ -1,0 +1,67 @@
+// Renders the overwrite question and the folder picker as the program shows
+// them, with Qt's Japanese buttons, into PNG files, offscreen:
+// fanfile_dialogshots OUTPUT_FOLDER writes question-box.png and folder-dialog.png.
+#include "app/AppStyle.h"
+#include "app/QtMessages.h"
+#include "app/QtTranslation.h"
+#include "app/SystemFont.h"
+#include "copy/CopyTexts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// Saves a picture of the next modal window once it has settled, then closes it.
+void grabNextModal(const QString &file, bool &saved)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(300);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, file, &saved] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        saved = modal->grab().save(file);
+        modal->close();
+        timer->deleteLater();
+    });
+    timer->start();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    loadQtTranslation(app);
+    applyGraphiteStyle(app);
+    QApplication::setApplicationName(QStringLiteral("Fanfile"));
+    applyApplicationFace();
+    QtMessages messages;
+
+    QTemporaryDir sample;
+    const QString home = sample.path() + QStringLiteral("/ホーム");
+    for (const char *folder : {"バックアップ", "写真", "共有フォルダ", "資料"})
+        QDir().mkpath(home + QLatin1Char('/') + QString::fromUtf8(folder));
+    QDir::setCurrent(home);
+
+    bool question = false;
+    grabNextModal(out + QStringLiteral("/question-box.png"), question);
+    QWidget owner;
+    messages.messageBox(&owner,
+                        CopyTexts::overwriteQuestion(home + QStringLiteral("/バックアップ"),
+                                                     QStringLiteral("報告書.txt")),
+                        QMessageBox::Question,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+
+    bool folders = false;
+    grabNextModal(out + QStringLiteral("/folder-dialog.png"), folders);
+    messages.pickFolders(nullptr, QStringLiteral("コピー先フォルダの追加-Fanfile"));
+    return question && folders ? 0 : 1;
+}
