@@ -176,10 +176,18 @@ void TestIniFile::readValues()
     QFETCH(QString, key);
     QFETCH(QString, text);
     QFETCH(int, integer);
+    // In the locale's encoding, as a file without a mark is read.
+    const QByteArray local = QString::fromUtf8(content).toLocal8Bit();
+    if (QString::fromLocal8Bit(local) != QString::fromUtf8(content))
+        QSKIP("the locale's code page cannot hold the file's text");
     TestDir dir;
-    IniFile ini(dir.file(QStringLiteral("a.ini"), content));
+    const QString path = dir.file(QStringLiteral("a.ini"), local);
+    IniFile ini(path);
 
     QCOMPARE(ini.readString(section, key, QStringLiteral("<none>")), text);
+#ifdef Q_OS_WIN
+    QCOMPARE(profileString(path, section, key), text);
+#endif
     QCOMPARE(ini.readInteger(section, key, 7), integer);
     // "yes" and other text give the default: false here, true with true.
     QCOMPARE(ini.readBool(section, key, false), integer != 7 ? integer != 0 : false);
@@ -280,6 +288,10 @@ void TestIniFile::roundTrip()
     if (utf16) {
         QVERIFY(raw.startsWith(::utf16(QStringLiteral("[既存]\r\nキー=値\r\n[値]\r\n0="))));
         QCOMPARE(ini.readString(QStringLiteral("既存"), QStringLiteral("キー")), str("値"));
+    } else if (QString::fromLocal8Bit(values.join(QString()).toLocal8Bit()) !=
+               values.join(QString())) {
+        // A code page without the values' characters: the file became UTF-16LE.
+        QVERIFY(raw.startsWith("\xFF\xFE"));
     } else {
         const QByteArray start =
             (str("[値]") + QString::fromLatin1(NewLine) + str("0=/home/利用者/書類"))
