@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -275,8 +276,8 @@ void IniFile::load()
         }
         Section &section = m_sections.back();
         // Of a repeated key, the first is the one read and written.
-        if (parsed.kind == LineKind::Entry && !section.keyLines.contains(fold(parsed.name)))
-            section.keyLines.insert(fold(parsed.name), section.lines.size());
+        if (parsed.kind == LineKind::Entry)
+            indexKey(section, fold(parsed.name), int(section.lines.size()));
         section.lines.append(Line{raw});
     }
 }
@@ -288,13 +289,47 @@ IniFile::Section *IniFile::findSection(const QString &name)
     return it == m_sectionIndex.constEnd() ? nullptr : &m_sections[*it];
 }
 
+QString IniFile::keyOf(const Line &line) const
+{
+    if (line.deleted)
+        return {};
+    const ParsedLine parsed = parse(decodeLine(line.raw));
+    return parsed.kind == LineKind::Entry ? fold(parsed.name) : QString();
+}
+
+void IniFile::indexKey(Section &section, const QString &folded, int index) const
+{
+    const size_t hash = qHash(folded);
+    const auto it = section.keyLines.constFind(hash);
+    if (it == section.keyLines.constEnd())
+        section.keyLines.insert(hash, index);
+    else if (keyOf(section.lines.at(*it)) != folded)
+        section.collided = true;
+}
+
+int IniFile::keyIndex(const Section &section, const QString &key) const
+{
+    const QString folded = fold(key);
+    const auto it = section.keyLines.constFind(qHash(folded));
+    if (it == section.keyLines.constEnd())
+        return -1;
+    if (!section.collided || keyOf(section.lines.at(*it)) == folded)
+        return *it;
+    // Another key of the same hash holds the index: look line by line.
+    for (int i = 1; i < section.lines.size(); ++i) {
+        if (keyOf(section.lines.at(i)) == folded)
+            return i;
+    }
+    return -1;
+}
+
 const IniFile::Line *IniFile::findLine(const QString &section, const QString &key)
 {
     Section *s = findSection(section);
     if (!s)
         return nullptr;
-    const auto it = s->keyLines.constFind(fold(key));
-    return it == s->keyLines.constEnd() ? nullptr : &s->lines.at(*it);
+    const int index = keyIndex(*s, key);
+    return index < 0 ? nullptr : &s->lines.at(index);
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue)
@@ -347,7 +382,17 @@ bool IniFile::sectionExists(const QString &section)
 int IniFile::keyCount(const QString &section)
 {
     const Section *s = findSection(section);
-    return s ? int(s->keyLines.size()) : 0;
+    if (!s)
+        return 0;
+    if (!s->collided)
+        return int(s->keyLines.size());
+    QSet<QString> keys;
+    for (const Line &line : s->lines) {
+        const QString key = keyOf(line);
+        if (!key.isEmpty())
+            keys.insert(key);
+    }
+    return int(keys.size());
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
@@ -367,10 +412,10 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         s = &m_sections.back();
     }
     const QByteArray raw = encodeLine(entryText(key, value));
-    const auto it = s->keyLines.constFind(fold(key));
-    if (it != s->keyLines.constEnd()) {
+    const int index = keyIndex(*s, key);
+    if (index >= 0) {
         // The line stays unended when it was the file's last and had no end.
-        Line &line = s->lines[*it];
+        Line &line = s->lines[index];
         line.raw = line.raw.endsWith(m_lineEnd) ? raw : raw.chopped(m_newline.size());
         changed();
         return;
@@ -382,7 +427,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         --at;
     endLine(s->lines[at - 1]);
     s->lines.insert(at, Line{raw});
-    s->keyLines.insert(fold(key), int(at));
+    indexKey(*s, fold(key), int(at));
     changed();
 }
 
@@ -412,11 +457,22 @@ void IniFile::deleteKey(const QString &section, const QString &key)
     Section *s = findSection(section);
     if (!s)
         return;
-    const auto it = s->keyLines.constFind(fold(key));
-    if (it == s->keyLines.constEnd())
+    const int index = keyIndex(*s, key);
+    if (index < 0)
         return;
-    s->lines[*it].deleted = true;
-    s->keyLines.erase(it);
+    s->lines[index].deleted = true;
+    const size_t hash = qHash(fold(key));
+    if (s->keyLines.value(hash, -1) == index) {
+        s->keyLines.remove(hash);
+        // Another key of that hash takes its place.
+        for (int i = 1; s->collided && i < s->lines.size(); ++i) {
+            const QString other = keyOf(s->lines.at(i));
+            if (!other.isEmpty() && qHash(other) == hash) {
+                s->keyLines.insert(hash, i);
+                break;
+            }
+        }
+    }
     changed();
 }
 

@@ -86,13 +86,20 @@ private:
     };
     struct Section {
         QString name;
-        QList<Line> lines;            // the header first
-        QHash<QString, int> keyLines; // folded key -> index in lines
+        QList<Line> lines; // the header first
+        // The hash of a folded key -> index in lines of its first line. A
+        // hash rather than the key keeps the index small; `collided` tells
+        // that two keys share a hash and lookups check the line.
+        QHash<size_t, int> keyLines;
+        bool collided = false;
     };
 
     void load();
     Section *findSection(const QString &name);
     const Line *findLine(const QString &section, const QString &key);
+    QString keyOf(const Line &line) const; // folded; empty when no entry
+    void indexKey(Section &section, const QString &folded, int index) const;
+    int keyIndex(const Section &section, const QString &key) const;
     QByteArray encodeLine(const QString &text);
     void convertToUtf16();
     QString decodeLine(const QByteArray &raw) const;
