@@ -14,8 +14,7 @@
 #include <sys/stat.h>
 
 #ifdef Q_OS_WIN
-#include <QDir>
-#include <windows.h>
+#include "support/ProfileString.h"
 #endif
 
 using platform::IniFile;
@@ -45,20 +44,6 @@ template <typename Write> QString writeError(Write write)
     }
     return {};
 }
-
-#ifdef Q_OS_WIN
-// A value as the system's profile functions read it from the file.
-QString profileString(const QString &path, const QString &section, const QString &key)
-{
-    const QString native = QDir::toNativeSeparators(path);
-    wchar_t buffer[4096];
-    const DWORD length =
-        ::GetPrivateProfileStringW(reinterpret_cast<const wchar_t *>(section.utf16()),
-                                   reinterpret_cast<const wchar_t *>(key.utf16()), L"<none>",
-                                   buffer, 4096, reinterpret_cast<const wchar_t *>(native.utf16()));
-    return QString::fromWCharArray(buffer, int(length));
-}
-#endif
 
 // Bytes of a text in a code page (932 or 1252), written out by hand so that
 // the test does not depend on the system's tables.

@@ -4,28 +4,11 @@
 #include "operations/OperationFile.h"
 #include "operations/OperationList.h"
 #include "platform/IniFile.h"
+#include "support/ProfileString.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
 
-#include <QDir>
 #include <QTest>
-
-#include <windows.h>
-
-namespace {
-
-QString profileString(const QString &path, const QString &section, const QString &key)
-{
-    const QString native = QDir::toNativeSeparators(path);
-    wchar_t buffer[4096];
-    const DWORD length =
-        ::GetPrivateProfileStringW(reinterpret_cast<const wchar_t *>(section.utf16()),
-                                   reinterpret_cast<const wchar_t *>(key.utf16()), L"<none>",
-                                   buffer, 4096, reinterpret_cast<const wchar_t *>(native.utf16()));
-    return QString::fromWCharArray(buffer, int(length));
-}
-
-} // namespace
 
 class TestWinProfiles : public QObject {
     Q_OBJECT
