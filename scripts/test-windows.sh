@@ -10,12 +10,15 @@ packages=(wine64 xvfb x11-utils locales)
 bash scripts/install-packages.sh "${packages[@]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-# Wine takes its code page from the locale: Japanese (932), with UTF-8 file names.
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP.utf8$'; then
-    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null ||
-        echo 'ja_JP.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
-    $sudo locale-gen >/dev/null
-fi
+# Wine takes its code page from the locale: Japanese (932), with UTF-8 file
+# names; French (1252) for a second run of the INI tests.
+for loc in ja_JP fr_FR; do
+    if ! locale -a 2>/dev/null | grep -qi "^$loc.utf8\$"; then
+        grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null ||
+            echo "$loc.UTF-8 UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+        $sudo locale-gen >/dev/null
+    fi
+done
 
 dist=$(pwd)/build-win/dist
 wine=/usr/lib/wine/wine64
@@ -51,16 +54,23 @@ trap cleanup EXIT
 "${run[@]}" "${wine_env[@]}" "$wine" wineboot --init >/dev/null 2>&1 || true
 
 failed=0
-for test in "$dist"/tst_*.exe; do
+# The INI files are read as the code page of the locale says: once more
+# under code page 1252.
+for test in "$dist"/tst_*.exe cp1252:tst_inifile; do
+    locale_env=()
     name=$(basename "$test" .exe)
-    out="$home/$name.txt"
+    if [ "${test%%:*}" = cp1252 ]; then
+        name=${test#cp1252:}
+        locale_env=(LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8)
+    fi
+    out="$home/$name-${#locale_env[@]}.txt"
     start=$SECONDS
     set +e
-    (cd "$dist" && "${run[@]}" "${wine_env[@]}" timeout 300 "$wine" "$name.exe" \
+    (cd "$dist" && "${run[@]}" "${wine_env[@]}" "${locale_env[@]}" timeout 300 "$wine" "$name.exe" \
         -o "Z:${out//\//\\},txt" >/dev/null 2>&1)
     rc=$?
     set -e
-    echo "== $name (Wine): exit $rc, $((SECONDS - start)) s"
+    echo "== $name (Wine${locale_env:+, code page 1252}): exit $rc, $((SECONDS - start)) s"
     if [ -f "$out" ]; then
         grep -av '^PASS' "$out" || true
     else

@@ -22,6 +22,44 @@ QTreeWidgetItem *operationRow(const OperationEntry &entry)
     return row;
 }
 
+// Brings the rows in line with the operation list's entries, keeping the
+// selected row selected by its path without a selection change. True when
+// the selected row is gone (another window removed it).
+bool showEntries(QTreeWidget *list, const QList<OperationEntry> &entries)
+{
+    bool same = list->topLevelItemCount() == entries.size();
+    for (int i = 0; same && i < entries.size(); ++i)
+        same = list->topLevelItem(i)->text(1) == entries.at(i).path;
+    if (same) {
+        for (int i = 0; i < entries.size(); ++i)
+            list->topLevelItem(i)->setText(2, dateText(entries.at(i)));
+        return false;
+    }
+    const QList<QTreeWidgetItem *> selected = list->selectedItems();
+    const QString selectedPath = selected.isEmpty() ? QString() : selected.constFirst()->text(1);
+    QTreeWidgetItem *reselect = nullptr;
+    const QSignalBlocker quiet(list->selectionModel());
+    list->clear();
+    for (const OperationEntry &entry : entries) {
+        QTreeWidgetItem *row = operationRow(entry);
+        list->addTopLevelItem(row);
+        if (!reselect && !selectedPath.isEmpty() && entry.path == selectedPath)
+            reselect = row;
+    }
+    if (reselect)
+        list->setCurrentItem(reselect);
+    return !selectedPath.isEmpty() && !reselect;
+}
+
+QString notDeletedText(const QStringList &paths)
+{
+    QStringList quoted;
+    for (const QString &path : paths)
+        quoted.append(Messages::quoted(path));
+    return quoted.join(QLatin1Char(',')) +
+           QStringLiteral("は設定ファイルではないため、削除しませんでした。");
+}
+
 } // namespace
 
 void TFanfileMainForm::bindOperationHandlers()
@@ -82,9 +120,12 @@ void TFanfileMainForm::RecordSavedOperation(const QString &path)
         return;
     }
     // The row goes first: it shows even when the operation list cannot be
-    // written.
+    // written. Then the rows show what the file holds, another window's
+    // entries included.
     ui->ListViewDoCopy->addTopLevelItem(operationRow(OperationEntry::of(path)));
     m_operations.record(path);
+    if (showEntries(ui->ListViewDoCopy, m_operations.entries()))
+        selectFirstOperation();
 }
 
 void TFanfileMainForm::ListViewDoCopySelectItem(QTreeWidgetItem *, bool)
@@ -194,11 +235,15 @@ void TFanfileMainForm::BtnDeleteConfigClick(QObject *Sender)
     const int index = m_operations.indexOf(path);
     if (index < 0)
         return;
-    if (withFile)
-        m_operations.deleteFileOf(index);
+    // A file that is not an operation file is kept; its entry still goes.
+    const bool kept = withFile && !m_operations.deleteFileOf(index);
     delete ui->ListViewDoCopy->takeTopLevelItem(index);
     selectFirstOperation();
     m_operations.removeAt(index);
+    if (showEntries(ui->ListViewDoCopy, m_operations.entries()))
+        selectFirstOperation();
+    if (kept)
+        m_messages.showMessage(notDeletedText({path}));
 }
 
 void TFanfileMainForm::BtnDeleteAllConfigClick(QObject *Sender)
@@ -213,15 +258,21 @@ void TFanfileMainForm::BtnDeleteAllConfigClick(QObject *Sender)
             QMessageBox::Question,
             Messages::Button::Yes | Messages::Button::No) != Messages::Button::Yes)
         return;
+    QStringList kept;
     if (withFile) {
         for (int i = 0; i < m_operations.count(); ++i)
-            m_operations.deleteFileOf(i);
+            if (!m_operations.deleteFileOf(i))
+                kept.append(m_operations.entries().at(i).path);
     }
     ui->ListViewDoCopy->clear();
     selectFirstOperation();
     ui->BtnDoCopy->setEnabled(false);
     ui->BtnDoMove->setEnabled(false);
     m_operations.clear();
+    // Entries another window recorded meanwhile stay, and show.
+    showEntries(ui->ListViewDoCopy, m_operations.entries());
+    if (!kept.isEmpty())
+        m_messages.showMessage(notDeletedText(kept));
 }
 
 void TFanfileMainForm::selectFirstOperation()

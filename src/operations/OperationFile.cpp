@@ -78,6 +78,13 @@ Operation read(const QString &path)
     return operation;
 }
 
+bool isOperationFile(const QString &path)
+{
+    platform::IniFile ini(path);
+    return ini.sectionExists(CopyFiles) || ini.sectionExists(PasteFoldas) ||
+           ini.sectionExists(OverWrite);
+}
+
 QString savePath(const QString &chosen)
 {
     const qsizetype nameStart =

@@ -54,6 +54,10 @@ void write(platform::IniFile &ini, const Operation &operation);
 // older overwrite "value" is read as its mode).
 Operation read(const QString &path);
 
+// Whether the file reads as an operation file: it has a "CopyFiles",
+// "PasteFoldas" or "OverWrite" section.
+bool isOperationFile(const QString &path);
+
 // The path a save writes for the path chosen in its dialog: the extension
 // (from the last dot after the last separator) becomes exactly ".ini".
 QString savePath(const QString &chosen);

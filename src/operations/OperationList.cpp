@@ -1,9 +1,13 @@
 #include "operations/OperationList.h"
 
+#include "operations/OperationFile.h"
 #include "platform/FileRemoval.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 #include "platform/PlatformError.h"
+
+#include <QLockFile>
+#include <QSet>
 
 namespace {
 
@@ -14,6 +18,18 @@ QString fileNameKey(int index)
 {
     return QStringLiteral("FileName") + QString::number(index);
 }
+
+// Gone for good: the folder is there and the file is not. A folder that
+// cannot be reached says nothing about its files.
+bool isGone(const QString &path)
+{
+    return path.isEmpty() ||
+           (!platform::fileExists(path) && platform::directoryExists(platform::parentFolder(path)));
+}
+
+// Waits a while for the other window's change; a lock left by a program
+// that ended is taken over.
+constexpr int LockWaitMs = 5000;
 
 } // namespace
 
@@ -35,30 +51,83 @@ int OperationList::indexOf(const QString &path) const
     return -1;
 }
 
+namespace {
+
+// "Count" entries, bounded by the keys the section holds: a damaged count
+// cannot make the list read more than the file has. `count` gets "Count".
+QStringList readPaths(platform::IniFile &ini, int *count = nullptr)
+{
+    const int recorded = ini.readInteger(DoCopy, Count, 0);
+    if (count)
+        *count = recorded;
+    const int readable = std::min(recorded, ini.keyCount(DoCopy));
+    QStringList paths;
+    paths.reserve(std::max(readable, 0));
+    for (int i = 0; i < readable; ++i)
+        paths.append(ini.readString(DoCopy, fileNameKey(i)));
+    return paths;
+}
+
+} // namespace
+
+QStringList OperationList::recordedPaths(const QString &configPath)
+{
+    platform::IniFile ini(configPath);
+    return readPaths(ini);
+}
+
+void OperationList::change(const std::function<void(QStringList &)> &edit)
+{
+    QLockFile lock(m_configPath + QStringLiteral(".lock"));
+    if (!lock.tryLock(LockWaitMs))
+        throw platform::PlatformError(QStringLiteral("%1 に書き込めません").arg(m_configPath));
+
+    platform::IniFile ini(m_configPath);
+    int recordedCount = 0;
+    QStringList paths = readPaths(ini, &recordedCount);
+    const int readable = int(paths.size());
+    const QStringList before = paths;
+    edit(paths);
+
+    if (paths != before || recordedCount != readable) {
+        // Keys at or beyond the old count are not the list's.
+        ini.holdWrites();
+        ini.writeInteger(DoCopy, Count, int(paths.size()));
+        for (int j = 0; j < paths.size(); ++j) {
+            if (j >= before.size() || before.at(j) != paths.at(j))
+                ini.writeString(DoCopy, fileNameKey(j), paths.at(j));
+        }
+        for (int j = int(paths.size()); j < readable; ++j)
+            ini.deleteKey(DoCopy, fileNameKey(j));
+        ini.commit();
+    }
+
+    // What the file now holds, as far as this list shows it: what it listed
+    // already, and new entries whose file exists.
+    QList<OperationEntry> entries;
+    for (const QString &path : std::as_const(paths)) {
+        if (indexOf(path) >= 0 || platform::fileExists(path))
+            entries.append(OperationEntry::of(path));
+    }
+    m_entries = entries;
+}
+
 void OperationList::load()
 {
     m_entries.clear();
     if (!platform::fileExists(m_configPath))
         return;
-    platform::IniFile ini(m_configPath);
-    const int recorded = ini.readInteger(DoCopy, Count, 0);
-    // A damaged count cannot make the list read more than the file holds.
-    const int readable = std::min(recorded, ini.keyCount(DoCopy));
-    for (int i = 0; i < readable; ++i) {
-        const QString path = ini.readString(DoCopy, fileNameKey(i));
+    // Reading needs no lock; only a compaction does, and it reads again.
+    const QStringList paths = recordedPaths(m_configPath);
+    bool anyGone = false;
+    for (const QString &path : paths) {
         if (platform::fileExists(path))
             m_entries.append(OperationEntry::of(path));
+        else
+            anyGone = anyGone || isGone(path);
     }
-    if (m_entries.size() >= recorded)
-        return;
-    // Without gaps; keys at or beyond the old count are not the list's.
-    ini.holdWrites();
-    ini.writeInteger(DoCopy, Count, count());
-    for (int j = 0; j < count(); ++j)
-        ini.writeString(DoCopy, fileNameKey(j), m_entries.at(j).path);
-    for (int j = count(); j < readable; ++j)
-        ini.deleteKey(DoCopy, fileNameKey(j));
-    ini.commit();
+    if (anyGone)
+        change([](QStringList &recorded) { recorded.removeIf(isGone); });
 }
 
 int OperationList::record(const QString &path, bool *added)
@@ -71,17 +140,21 @@ int OperationList::record(const QString &path, bool *added)
         return found;
     }
     m_entries.append(OperationEntry::of(path));
-    platform::IniFile ini(m_configPath);
-    ini.holdWrites();
-    ini.writeInteger(DoCopy, Count, count());
-    ini.writeString(DoCopy, fileNameKey(count() - 1), path);
-    ini.commit();
-    return count() - 1;
+    change([&path](QStringList &recorded) {
+        if (!recorded.contains(path))
+            recorded.append(path);
+    });
+    return indexOf(path);
 }
 
-void OperationList::deleteFileOf(int index) const
+bool OperationList::deleteFileOf(int index) const
 {
-    const platform::SystemResult result = platform::deleteFile(m_entries.at(index).path);
+    const QString &path = m_entries.at(index).path;
+    // Only a file that reads as an operation file is the list's to delete;
+    // a missing one is left to the deletion to report.
+    if (platform::fileExists(path) && !OperationFile::isOperationFile(path))
+        return false;
+    const platform::SystemResult result = platform::deleteFile(path);
     switch (result.kind) {
     case platform::ErrorKind::NotFound:
     case platform::ErrorKind::NotFolder:
@@ -90,30 +163,23 @@ void OperationList::deleteFileOf(int index) const
     default:
         break;
     }
+    return true;
 }
 
 void OperationList::removeAt(int index)
 {
-    const int former = count();
+    const QString path = m_entries.at(index).path;
     m_entries.removeAt(index);
-    rewrite(former);
+    change([&path](QStringList &recorded) { recorded.removeAll(path); });
 }
 
 void OperationList::clear()
 {
-    const int former = count();
+    QSet<QString> listed;
+    for (const OperationEntry &entry : std::as_const(m_entries))
+        listed.insert(entry.path);
     m_entries.clear();
-    rewrite(former);
-}
-
-void OperationList::rewrite(int formerCount)
-{
-    platform::IniFile ini(m_configPath);
-    ini.holdWrites();
-    ini.writeInteger(DoCopy, Count, count());
-    for (int j = 0; j < count(); ++j)
-        ini.writeString(DoCopy, fileNameKey(j), m_entries.at(j).path);
-    for (int j = count(); j < formerCount; ++j)
-        ini.deleteKey(DoCopy, fileNameKey(j));
-    ini.commit();
+    change([&listed](QStringList &recorded) {
+        recorded.removeIf([&listed](const QString &path) { return listed.contains(path); });
+    });
 }

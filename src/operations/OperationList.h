@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // One recorded operation file as the execute tab lists it.
 struct OperationEntry {
@@ -15,9 +18,19 @@ struct OperationEntry {
 
 // The operation list: the operation files the user saved, recorded in
 // "Config.ini" of the data folder (section "DoCopy", "Count" and
-// "FileName<i>"), entry i being row i of the execute tab. Paths compare as
-// exact text. Each change writes the file at once; a write that fails
-// throws the file's write error, and the entries in memory stay changed.
+// "FileName<i>"), listed in the file's order. Paths compare as exact text.
+//
+// Two windows of the program may share the file, so a change never writes
+// the list from memory: it takes a lock beside the file ("Config.ini.lock"),
+// reads the file afresh, applies only its own change and writes the result,
+// and the entries are then refreshed from what the file holds. A change
+// that cannot be written throws the file's write error; the entries in
+// memory then keep the change.
+//
+// Entries are listed while their file exists (and, once listed, until the
+// next start even when it goes). An entry whose folder cannot be reached
+// (a drive or share not mounted) is not listed but stays recorded, and is
+// listed again at a start when its folder is back.
 class OperationList {
 public:
     explicit OperationList(const QString &configPath = {}) : m_configPath(configPath) {}
@@ -28,25 +41,35 @@ public:
     int count() const { return int(m_entries.size()); }
     int indexOf(const QString &path) const;
 
-    // Reads the recorded files that still exist. When some are gone, the
-    // file is rewritten without gaps (the entries are kept when that fails).
+    // Lists the recorded files that exist. Entries whose folder exists but
+    // whose file is gone are dropped from the file (the entries are listed
+    // even when that cannot be written).
     void load();
 
-    // A saved file: a new entry at the end, recorded in the file, or the
-    // date of an entry already there refreshed. Returns the entry's index.
+    // A saved file: a new entry at the end, recorded in the file unless
+    // another window recorded it already, or the date of an entry already
+    // listed refreshed. Returns the entry's index.
     int record(const QString &path, bool *added = nullptr);
 
-    // Deletes the operation file of entry `index`. A missing file or folder,
-    // or a refused access, throws the system's text; other failures are let
-    // pass, as the entry is to go anyway.
-    void deleteFileOf(int index) const;
-    // Removes entry `index` and rewrites the file.
+    // Deletes the operation file of entry `index`. A file that does not
+    // read as an operation file is kept and false returned. A missing file
+    // or folder, or a refused access, throws the system's text; other
+    // failures are let pass, as the entry is to go anyway.
+    bool deleteFileOf(int index) const;
+    // Removes entry `index` from the list and the file.
     void removeAt(int index);
-    // Removes every entry and rewrites the file with none.
+    // Removes every listed entry from the list and the file; entries only
+    // the file holds (unreachable ones, another window's new ones) stay.
     void clear();
 
+    // The entries the file records, in its order, "Count" of them (bounded
+    // by the keys the section holds); a missing key is an empty path.
+    static QStringList recordedPaths(const QString &configPath);
+
 private:
-    void rewrite(int formerCount);
+    // Under the lock: reads the recorded paths, lets `edit` change them,
+    // writes the result when it differs and refreshes the entries from it.
+    void change(const std::function<void(QStringList &)> &edit);
 
     QString m_configPath;
     QList<OperationEntry> m_entries;

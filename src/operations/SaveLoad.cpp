@@ -99,6 +99,10 @@ void TFanfileMainForm::BtnLoadConfigClick(QObject *)
 
 void TFanfileMainForm::LoadConfig(const QString &FileName)
 {
+    // A file too large to be an operation file is refused before the
+    // settings tab is emptied.
+    platform::IniFile::checkSize(FileName);
+
     // 1.
     BtnAllClear_CopyFilesClick(ui->BtnAllClear_CopyFiles);
     {

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -63,10 +64,12 @@ ParsedLine parse(QStringView text)
     const QStringView line = trimBlanks(text);
     if (line.isEmpty() || line.front() == QLatin1Char(';') || line.front() == QLatin1Char('#'))
         return parsed;
-    if (line.front() == QLatin1Char('[')) {
-        const qsizetype close = line.indexOf(QLatin1Char(']'));
+    // As on Windows: a header's name ends at its last "]"; a line without
+    // one is no header.
+    const qsizetype close = line.lastIndexOf(QLatin1Char(']'));
+    if (line.front() == QLatin1Char('[') && close > 0) {
         parsed.kind = LineKind::Header;
-        parsed.name = trimBlanks(line.mid(1, close < 0 ? -1 : close - 1)).toString();
+        parsed.name = trimBlanks(line.mid(1, close - 1)).toString();
         return parsed;
     }
     const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -78,16 +81,32 @@ ParsedLine parse(QStringView text)
     return parsed.name.isEmpty() ? ParsedLine{} : parsed;
 }
 
-// UTF-16LE after its mark; UTF-8 for a new file and for one whose bytes are
-// all UTF-8; the locale's encoding for any other (where that is not UTF-8,
-// a file of an older program written in it).
+const QByteArray utf8Bom("\xEF\xBB\xBF", 3);
+
+// UTF-16LE or UTF-8 after its byte-order mark; any other file, and a new
+// one, in the locale's encoding. On Windows that is the ANSI code page, the
+// one the system's profile functions and the older program read such files
+// in; a guess from the bytes cannot tell code-page text (half-width
+// katakana in code page 932 is often valid UTF-8) from UTF-8.
 QStringConverter::Encoding encodingOf(const QByteArray &data, bool utf16)
 {
     if (utf16)
         return QStringConverter::Utf16LE;
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    (void)utf8.decode(data);
-    return utf8.hasError() ? QStringConverter::System : QStringConverter::Utf8;
+    if (data.startsWith(utf8Bom))
+        return QStringConverter::Utf8;
+    return QStringConverter::System;
+}
+
+QByteArray encoded(QStringConverter::Encoding encoding, QStringView text)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::Stateless);
+    return encoder.encode(text);
+}
+
+QString decoded(QStringConverter::Encoding encoding, QByteArrayView bytes)
+{
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
 }
 
 bool hasLineBreak(const QString &text)
@@ -140,24 +159,64 @@ QString IniFile::decodeLine(const QByteArray &raw) const
     QByteArrayView bytes(raw);
     if (bytes.endsWith(m_lineEnd))
         bytes.chop(m_lineEnd.size());
-    QStringDecoder decoder(m_encoding, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
+    QString text = decoded(m_encoding, bytes);
     // A byte-order mark starts the first line.
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
 }
 
-QByteArray IniFile::encodeLine(const QString &text) const
+QByteArray IniFile::encodeLine(const QString &text)
 {
-    QStringEncoder encoder(m_encoding, QStringConverter::Flag::Stateless);
-    return QByteArray(encoder.encode(text)) + m_newline;
+    QByteArray bytes = encoded(m_encoding, text);
+    // A character the file's encoding cannot hold would become "?" or a
+    // look-alike: the file turns UTF-16LE, which holds every character and
+    // which the system's profile functions read too.
+    if (!m_utf16 && decoded(m_encoding, bytes) != text) {
+        convertToUtf16();
+        bytes = encoded(m_encoding, text);
+    }
+    return bytes + m_newline;
+}
+
+void IniFile::convertToUtf16()
+{
+    const QByteArray lineEnd16("\n\0", 2);
+    const auto convert = [&](Line &line) {
+        const bool ended = line.raw.endsWith(m_lineEnd);
+        line.raw = encoded(QStringConverter::Utf16LE, decodeLine(line.raw));
+        if (ended)
+            line.raw += lineEnd16;
+    };
+    for (Line &line : m_preamble)
+        convert(line);
+    for (Section &section : m_sections)
+        for (Line &line : section.lines)
+            convert(line);
+    // The mark is a line of its own, so that deleting the first line keeps it.
+    m_preamble.prepend(Line{utf16Bom});
+    m_newline = encoded(QStringConverter::Utf16LE, decoded(m_encoding, m_newline));
+    m_lineEnd = lineEnd16;
+    m_encoding = QStringConverter::Utf16LE;
+    m_utf16 = true;
+}
+
+void IniFile::checkSize(const QString &path)
+{
+    QFile file(path);
+    if (file.size() > MaxFileSize)
+        throw PlatformError(QLatin1Char('"') + path +
+                            QStringLiteral("\"は%1MBを超えるため読み込めません。")
+                                .arg(MaxFileSize / (1024 * 1024)));
 }
 
 void IniFile::load()
 {
     if (m_loaded)
         return;
+    // Before anything counts as read: a write must never replace a file it
+    // could not read with the new lines alone.
+    checkSize(m_path);
     m_loaded = true;
     m_dirty = false;
     m_preamble.clear();
@@ -165,26 +224,26 @@ void IniFile::load()
     m_sectionIndex.clear();
 
     // A file that cannot be read is an empty one; a later write reports it.
-    QByteArray data;
+    // The lines below are views into the file's bytes, kept whole in
+    // m_data: the parse holds little more than the file itself.
+    m_data.clear();
     QFile file(m_path);
     if (file.open(QIODevice::ReadOnly))
-        data = file.readAll();
+        m_data = file.readAll();
+    const QByteArray &data = m_data;
     m_utf16 = data.startsWith(utf16Bom);
     m_encoding = encodingOf(data, m_utf16);
 
     // Split into lines that keep their ends, as bytes.
     m_lineEnd = m_utf16 ? QByteArray("\n\0", 2) : QByteArray("\n");
     const QByteArray &lineEnd = m_lineEnd;
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    while (start < data.size()) {
+    const auto lineAt = [&](qsizetype start) {
         qsizetype end = data.indexOf(lineEnd, start);
         while (m_utf16 && end >= 0 && end % 2 != 0)
             end = data.indexOf(lineEnd, end + 1);
         const qsizetype next = end < 0 ? data.size() : end + lineEnd.size();
-        lines.append(data.mid(start, next - start));
-        start = next;
-    }
+        return QByteArray::fromRawData(data.constData() + start, next - start);
+    };
 
     // New lines end as the file's first line does.
     const QByteArray crlf = m_utf16 ? QByteArray("\r\0\n\0", 4) : QByteArray("\r\n");
@@ -193,10 +252,15 @@ void IniFile::load()
 #else
     m_newline = lineEnd;
 #endif
-    if (!lines.isEmpty() && lines.front().endsWith(lineEnd))
-        m_newline = lines.front().endsWith(crlf) ? crlf : lineEnd;
+    if (!data.isEmpty()) {
+        const QByteArray first = lineAt(0);
+        if (first.endsWith(lineEnd))
+            m_newline = first.endsWith(crlf) ? crlf : lineEnd;
+    }
 
-    for (const QByteArray &raw : std::as_const(lines)) {
+    for (qsizetype start = 0; start < data.size();) {
+        const QByteArray raw = lineAt(start);
+        start += raw.size();
         const QString text = decodeLine(raw);
         const ParsedLine parsed = parse(text);
         if (parsed.kind == LineKind::Header) {
@@ -212,8 +276,8 @@ void IniFile::load()
         }
         Section &section = m_sections.back();
         // Of a repeated key, the first is the one read and written.
-        if (parsed.kind == LineKind::Entry && !section.keyLines.contains(fold(parsed.name)))
-            section.keyLines.insert(fold(parsed.name), section.lines.size());
+        if (parsed.kind == LineKind::Entry)
+            indexKey(section, fold(parsed.name), int(section.lines.size()));
         section.lines.append(Line{raw});
     }
 }
@@ -225,13 +289,47 @@ IniFile::Section *IniFile::findSection(const QString &name)
     return it == m_sectionIndex.constEnd() ? nullptr : &m_sections[*it];
 }
 
+QString IniFile::keyOf(const Line &line) const
+{
+    if (line.deleted)
+        return {};
+    const ParsedLine parsed = parse(decodeLine(line.raw));
+    return parsed.kind == LineKind::Entry ? fold(parsed.name) : QString();
+}
+
+void IniFile::indexKey(Section &section, const QString &folded, int index) const
+{
+    const size_t hash = qHash(folded);
+    const auto it = section.keyLines.constFind(hash);
+    if (it == section.keyLines.constEnd())
+        section.keyLines.insert(hash, index);
+    else if (keyOf(section.lines.at(*it)) != folded)
+        section.collided = true;
+}
+
+int IniFile::keyIndex(const Section &section, const QString &key) const
+{
+    const QString folded = fold(key);
+    const auto it = section.keyLines.constFind(qHash(folded));
+    if (it == section.keyLines.constEnd())
+        return -1;
+    if (!section.collided || keyOf(section.lines.at(*it)) == folded)
+        return *it;
+    // Another key of the same hash holds the index: look line by line.
+    for (int i = 1; i < section.lines.size(); ++i) {
+        if (keyOf(section.lines.at(i)) == folded)
+            return i;
+    }
+    return -1;
+}
+
 const IniFile::Line *IniFile::findLine(const QString &section, const QString &key)
 {
     Section *s = findSection(section);
     if (!s)
         return nullptr;
-    const auto it = s->keyLines.constFind(fold(key));
-    return it == s->keyLines.constEnd() ? nullptr : &s->lines.at(*it);
+    const int index = keyIndex(*s, key);
+    return index < 0 ? nullptr : &s->lines.at(index);
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue)
@@ -276,10 +374,25 @@ bool IniFile::valueExists(const QString &section, const QString &key)
     return findLine(section, key) != nullptr;
 }
 
+bool IniFile::sectionExists(const QString &section)
+{
+    return findSection(section) != nullptr;
+}
+
 int IniFile::keyCount(const QString &section)
 {
     const Section *s = findSection(section);
-    return s ? int(s->keyLines.size()) : 0;
+    if (!s)
+        return 0;
+    if (!s->collided)
+        return int(s->keyLines.size());
+    QSet<QString> keys;
+    for (const Line &line : s->lines) {
+        const QString key = keyOf(line);
+        if (!key.isEmpty())
+            keys.insert(key);
+    }
+    return int(keys.size());
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
@@ -299,10 +412,10 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         s = &m_sections.back();
     }
     const QByteArray raw = encodeLine(entryText(key, value));
-    const auto it = s->keyLines.constFind(fold(key));
-    if (it != s->keyLines.constEnd()) {
+    const int index = keyIndex(*s, key);
+    if (index >= 0) {
         // The line stays unended when it was the file's last and had no end.
-        Line &line = s->lines[*it];
+        Line &line = s->lines[index];
         line.raw = line.raw.endsWith(m_lineEnd) ? raw : raw.chopped(m_newline.size());
         changed();
         return;
@@ -314,7 +427,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         --at;
     endLine(s->lines[at - 1]);
     s->lines.insert(at, Line{raw});
-    s->keyLines.insert(fold(key), int(at));
+    indexKey(*s, fold(key), int(at));
     changed();
 }
 
@@ -344,11 +457,22 @@ void IniFile::deleteKey(const QString &section, const QString &key)
     Section *s = findSection(section);
     if (!s)
         return;
-    const auto it = s->keyLines.constFind(fold(key));
-    if (it == s->keyLines.constEnd())
+    const int index = keyIndex(*s, key);
+    if (index < 0)
         return;
-    s->lines[*it].deleted = true;
-    s->keyLines.erase(it);
+    s->lines[index].deleted = true;
+    const size_t hash = qHash(fold(key));
+    if (s->keyLines.value(hash, -1) == index) {
+        s->keyLines.remove(hash);
+        // Another key of that hash takes its place.
+        for (int i = 1; s->collided && i < s->lines.size(); ++i) {
+            const QString other = keyOf(s->lines.at(i));
+            if (!other.isEmpty() && qHash(other) == hash) {
+                s->keyLines.insert(hash, i);
+                break;
+            }
+        }
+    }
     changed();
 }
 

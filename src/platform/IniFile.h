@@ -25,9 +25,11 @@ namespace platform {
 // other line keeps its bytes. Writes reach the disk at once, or, after
 // holdWrites(), together at commit(); either way as a new file renamed over
 // the old one, so the file on disk is always whole. A file that begins with
-// a UTF-16LE byte-order mark stays UTF-16LE; a new file, and one that is all
-// UTF-8, is UTF-8; any other is read and written in the locale's encoding
-// (the same as UTF-8 where the locale's is UTF-8).
+// a UTF-16LE (or UTF-8) byte-order mark keeps that encoding; any other, and
+// a new file, is read and written in the locale's encoding: UTF-8 on Linux,
+// the ANSI code page on Windows, as the system's profile functions read it.
+// A value that encoding cannot hold turns the whole file UTF-16LE with a
+// byte-order mark rather than being written as "?".
 class IniFile {
 public:
     explicit IniFile(const QString &path);
@@ -46,6 +48,7 @@ public:
     // The keys of a section in file order; empty for a missing section.
     QStringList sectionKeys(const QString &section);
     bool valueExists(const QString &section, const QString &key);
+    bool sectionExists(const QString &section);
     // How many keys a section holds: a bound for lists read from it.
     int keyCount(const QString &section);
 
@@ -64,6 +67,13 @@ public:
     // then the one before the held writes.
     void commit();
 
+    // Files above this size are refused: a settings file is far smaller
+    // (10,000 paths take about 1 MB), and reading one would hold memory.
+    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+    // Throws PlatformError "\"<path>\"は16MBを超えるため読み込めません。" for
+    // a file above MaxFileSize. Every read and write checks it first.
+    static void checkSize(const QString &path);
+
     // The text of a line that stores `value` under `key` (for tests).
     static QString entryText(const QString &key, const QString &value);
     // Integer text as the file's readers take it.
@@ -76,19 +86,28 @@ private:
     };
     struct Section {
         QString name;
-        QList<Line> lines;            // the header first
-        QHash<QString, int> keyLines; // folded key -> index in lines
+        QList<Line> lines; // the header first
+        // The hash of a folded key -> index in lines of its first line. A
+        // hash rather than the key keeps the index small; `collided` tells
+        // that two keys share a hash and lookups check the line.
+        QHash<size_t, int> keyLines;
+        bool collided = false;
     };
 
     void load();
     Section *findSection(const QString &name);
     const Line *findLine(const QString &section, const QString &key);
-    QByteArray encodeLine(const QString &text) const;
+    QString keyOf(const Line &line) const; // folded; empty when no entry
+    void indexKey(Section &section, const QString &folded, int index) const;
+    int keyIndex(const Section &section, const QString &key) const;
+    QByteArray encodeLine(const QString &text);
+    void convertToUtf16();
     QString decodeLine(const QByteArray &raw) const;
     void endLine(Line &line) const;
     void changed();
 
     QString m_path;
+    QByteArray m_data; // the file as read; unchanged lines are views into it
     bool m_loaded = false;
     bool m_utf16 = false;
     QStringConverter::Encoding m_encoding = QStringConverter::Utf8;

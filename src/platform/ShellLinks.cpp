@@ -8,21 +8,31 @@ namespace platform {
 
 namespace {
 
-// Equal but for the letters A to Z, which match a to z.
+// The same folder: by identity when both are there (a volume that ignores
+// letter case, a link), else as text, exactly where names are
+// case-sensitive and with the letters A to Z taken as a to z on Windows.
 bool sameTarget(const QString &a, const QString &b)
 {
+    const FileId x = fileIdOf(a);
+    const FileId y = fileIdOf(b);
+    if (x.valid && y.valid)
+        return x == y;
+#ifdef Q_OS_WIN
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
-        if (x >= u'a' && x <= u'z')
-            x -= u'a' - u'A';
-        if (y >= u'a' && y <= u'z')
-            y -= u'a' - u'A';
-        if (x != y)
+        char16_t p = a.at(i).unicode(), q = b.at(i).unicode();
+        if (p >= u'a' && p <= u'z')
+            p -= u'a' - u'A';
+        if (q >= u'a' && q <= u'z')
+            q -= u'a' - u'A';
+        if (p != q)
             return false;
     }
     return true;
+#else
+    return a == b;
+#endif
 }
 
 } // namespace
@@ -32,6 +42,30 @@ QString shortcutPath(const QString &Target, const QString &Folder, const QString
     const QString name =
         Name.isEmpty() ? QString(fileName(Target) + QStringLiteral("へのショートカット")) : Name;
     return joinPath(Folder, name + shortcutExtension());
+}
+
+bool isShortcutName(const QString &Name)
+{
+    return !Name.contains(QLatin1Char('/')) && !Name.contains(pathSeparator()) &&
+           Name != QLatin1String(".") && Name != QLatin1String("..");
+}
+
+QString freeShortcutName(const QString &Target, const QString &Folder, const QString &Name)
+{
+    const QString base =
+        Name.isEmpty() ? QString(fileName(Target) + QStringLiteral("へのショートカット")) : Name;
+    // Bounded, should the folder be full of such names: the last one is
+    // then replaced.
+    for (int i = 1;; ++i) {
+        const QString candidate =
+            i == 1 ? Name : base + QStringLiteral(" (") + QString::number(i) + QLatin1Char(')');
+        const QString path = shortcutPath(Target, Folder, candidate);
+        if (i >= 1000 || (!fileExists(path) && !directoryExists(path)))
+            return candidate;
+        const QString target = GetShortcutTarget(path);
+        if (!target.isEmpty() && sameTarget(target, Target))
+            return candidate;
+    }
 }
 
 QStringList shortcutFiles(const QString &folderPath, SystemResult *error)

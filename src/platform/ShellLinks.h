@@ -38,11 +38,20 @@ bool CreateShortcut(const QString &Target, const QString &Folder, const QString 
 // cannot be read or names no target.
 QString GetShortcutTarget(const QString &LinkFile);
 
+// Whether `Name` names a file in the folder itself: no path separator, and
+// neither "." nor "..".
+bool isShortcutName(const QString &Name);
+
+// `Name`, or, when a file of that name is there and is not a shortcut to
+// `Target`, the first of "Name (2)", "Name (3)", ... that is free or is one
+// (for an empty Name, the name shortcutPath gives followed by " (2)"...).
+QString freeShortcutName(const QString &Target, const QString &Folder, const QString &Name);
+
 // The first shortcut file of `Folder` itself (not its subfolders), in the
-// order the folder lists them, whose target equals `Target` with the letters
-// A to Z and a to z taken as equal (no other characters are folded); empty
-// when none does. A folder that cannot be listed finds nothing and says why
-// in `error`.
+// order the folder lists them, whose target is `Target`: the same folder
+// when both exist, else the same text (on Windows with the letters A to Z
+// and a to z taken as equal); empty when none is. A folder that cannot be
+// listed finds nothing and says why in `error`.
 QString FindShortcut(const QString &Target, const QString &Folder, SystemResult *error = nullptr);
 
 // Deletes the shortcut FindShortcut finds; false when there is none or it

@@ -28,10 +28,12 @@ QString dataHome()
     return home.isEmpty() ? QString() : joinPath(home, QStringLiteral(".local/share"));
 }
 
-// The target's parent with a trailing separator.
+// The target itself, with a trailing separator: a send into a folder that
+// is gone then fails before it starts, and the file manager reports it
+// (with the parent, cp's error would only reach the file manager's log).
 QString workingDirectory(const QString &target)
 {
-    return target.left(target.lastIndexOf(pathSeparator()) + 1);
+    return target.endsWith(pathSeparator()) ? target : target + pathSeparator();
 }
 
 } // namespace

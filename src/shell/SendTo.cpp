@@ -11,19 +11,27 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// The summary after several folders: all done, or the failed ones named.
+// The summary after several folders: all done, or the failed ones named;
+// then the lines in `notes`.
 void showSummary(const QStringList &failed, const QString &allDone, const QString &failedText,
-                 const SendToHost &host)
+                 const SendToHost &host, const QStringList &notes = {})
 {
     host.letEventsRun();
-    if (failed.isEmpty()) {
-        host.showMessage(allDone);
-        return;
+    QString text = allDone;
+    if (!failed.isEmpty()) {
+        QStringList names;
+        for (const QString &folda : failed)
+            names.append(quoted(platform::fileName(folda)));
+        text = names.join(QLatin1Char(',')) + failedText;
     }
-    QStringList names;
-    for (const QString &folda : failed)
-        names.append(quoted(platform::fileName(folda)));
-    host.showMessage(names.join(QLatin1Char(',')) + failedText);
+    for (const QString &note : notes)
+        text += QLatin1Char('\n') + note;
+    host.showMessage(text);
+}
+
+QString takenNamePrefix(const QString &wanted)
+{
+    return quoted(wanted) + QStringLiteral("は別のフォルダの登録名のため、");
 }
 
 // A shortcut's file name without its extension.
@@ -50,20 +58,35 @@ void AddToSendTo(const QStringList &foldas, const QString &name, const QString &
                  const SendToHost &host)
 {
     const bool one = foldas.size() == 1;
+    // The name becomes one file in the Send To folder, never a path.
+    if (one && !name.isEmpty() && !platform::isShortcutName(name)) {
+        host.showMessage(quoted(name) +
+                         QStringLiteral("は登録名に使えません。区切り文字を含まず、「.」「..」で"
+                                        "ない名前を入力してください。"));
+        return;
+    }
     QStringList failed;
+    QStringList renamed;
     for (const QString &folda : foldas) {
-        const QString n = one && !name.isEmpty() ? name : platform::fileName(folda);
+        const QString wanted = one && !name.isEmpty() ? name : platform::fileName(folda);
+        // Another folder's shortcut of that name stays: this one gets a
+        // name of its own, and the message says which.
+        const QString n = platform::freeShortcutName(folda, sendToFolder, wanted);
         const bool written = platform::CreateShortcut(folda, sendToFolder, n);
         if (!written)
             failed.append(folda);
+        else if (n != wanted && !one)
+            renamed.append(takenNamePrefix(wanted) + quoted(n) +
+                           QStringLiteral("として追加しました。"));
         if (one)
-            host.showMessage(quoted(n) +
+            host.showMessage((written && n != wanted ? takenNamePrefix(wanted) : QString()) +
+                             quoted(n) +
                              (written ? QStringLiteral("を[送る]に追加しました。")
                                       : QStringLiteral("を[送る]に追加できませんでした。")));
     }
     if (!one)
         showSummary(failed, QStringLiteral("すべて[送る]に追加しました。"),
-                    QStringLiteral("を[送る]に追加できませんでした。"), host);
+                    QStringLiteral("を[送る]に追加できませんでした。"), host, renamed);
 }
 
 void DeleteFromSendTo(const QStringList &foldas, const QString &sendToFolder,

@@ -6,6 +6,7 @@
 #include "support/TestDir.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QTest>
 
 #include <unistd.h>
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void operationList();
     void recordingAndRemoving();
     void removingWithFiles();
+    void twoWindowsShareTheList();
+    void unreachableFolderIsKept();
 };
 
 void TestOperationFile::savePath_data()
@@ -289,11 +292,16 @@ void TestOperationFile::removingWithFiles()
 {
     TestDir dir;
     OperationList list(dir(QStringLiteral("Config.ini")));
-    const QString a = dir.file(QStringLiteral("a.ini"));
+    const QString a = dir.file(QStringLiteral("a.ini"), "[OverWrite]\nMode=1\n");
+    // A damaged or hand-edited list can name any file.
+    const QString document = dir.file(QStringLiteral("報告.docx"), "PK\x03\x04 [not] a=b");
+    const QString empty = dir.file(QStringLiteral("empty.ini"));
     list.record(a);
     list.record(dir(QStringLiteral("gone.ini")));
+    list.record(document);
+    list.record(empty);
 
-    list.deleteFileOf(0);
+    QVERIFY(list.deleteFileOf(0));
     QVERIFY(!QFile::exists(a));
     QString error;
     try {
@@ -302,7 +310,104 @@ void TestOperationFile::removingWithFiles()
         error = e.message();
     }
     QVERIFY2(!error.isEmpty(), "a missing file is reported");
+    QVERIFY(!list.deleteFileOf(2));
+    QVERIFY(!list.deleteFileOf(3));
+    QCOMPARE(contentOf(document), QByteArray("PK\x03\x04 [not] a=b"));
+    QVERIFY(QFile::exists(empty));
+    QCOMPARE(list.count(), 4);
+}
+
+// Two windows, each with its own list in memory, change one Config.ini:
+// neither loses what the other recorded or removed.
+void TestOperationFile::twoWindowsShareTheList()
+{
+    TestDir dir;
+    const QString configPath = dir(QStringLiteral("Config.ini"));
+    const QString a = dir.file(QStringLiteral("a.ini"));
+    const QString b = dir.file(QStringLiteral("b.ini"));
+    const QString c = dir.file(QStringLiteral("c.ini"));
+    const auto listed = [](const OperationList &list) {
+        QStringList paths;
+        for (const OperationEntry &entry : list.entries())
+            paths.append(entry.path);
+        return paths;
+    };
+    OperationList first(configPath);
+    OperationList second(configPath);
+    first.load();
+    second.load();
+
+    first.record(a);
+    second.record(b); // after a, which it shows from now on
+    QCOMPARE(OperationList::recordedPaths(configPath), QStringList({a, b}));
+    QCOMPARE(listed(second), QStringList({a, b}));
+    second.record(a); // already recorded by the first: not twice
+    first.record(c);
+    QCOMPARE(OperationList::recordedPaths(configPath), QStringList({a, b, c}));
+
+    second.removeAt(second.indexOf(b));
+    QCOMPARE(OperationList::recordedPaths(configPath), QStringList({a, c}));
+    first.removeAt(first.indexOf(a)); // the first still listed b
+    QCOMPARE(OperationList::recordedPaths(configPath), QStringList({c}));
+    QCOMPARE(listed(first), QStringList({c}));
+    first.record(b);
+    QCOMPARE(OperationList::recordedPaths(configPath), QStringList({c, b}));
+    second.clear(); // it listed a and c: b, recorded meanwhile, stays and shows
+    QVERIFY(!listed(second).contains(c));
+    QCOMPARE(OperationList::recordedPaths(configPath), QStringList({b}));
+    QCOMPARE(listed(second), QStringList({b}));
+
+    // While another holds the lock, a change waits, then fails as a write.
+    const QString d = dir.file(QStringLiteral("d.ini"));
+    QLockFile other(configPath + QStringLiteral(".lock"));
+    QVERIFY(other.tryLock(0));
+    QString error;
+    try {
+        second.record(d);
+    } catch (const platform::PlatformError &e) {
+        error = e.message();
+    }
+    QCOMPARE(error, configPath + str(" に書き込めません"));
+    QCOMPARE(OperationList::recordedPaths(configPath), QStringList({b}));
+    other.unlock();
+    first.record(d);
+    QCOMPARE(OperationList::recordedPaths(configPath), QStringList({b, d}));
+    QVERIFY(!QFile::exists(configPath + QStringLiteral(".lock")));
+}
+
+// An operation file on a drive that is not there at start is not listed
+// and not forgotten; it is listed again once its folder is back.
+void TestOperationFile::unreachableFolderIsKept()
+{
+    TestDir dir;
+    const QString away = dir(QStringLiteral("USB/操作/a.ini"));
+    const QString here = dir.file(QStringLiteral("b.ini"));
+    const QString gone = dir(QStringLiteral("c.ini"));
+    const QString configPath = dir(QStringLiteral("Config.ini"));
+    {
+        IniFile ini(configPath);
+        ini.writeInteger(QStringLiteral("DoCopy"), QStringLiteral("Count"), 3);
+        ini.writeString(QStringLiteral("DoCopy"), QStringLiteral("FileName0"), away);
+        ini.writeString(QStringLiteral("DoCopy"), QStringLiteral("FileName1"), here);
+        ini.writeString(QStringLiteral("DoCopy"), QStringLiteral("FileName2"), gone);
+    }
+
+    for (int start = 0; start < 2; ++start) {
+        OperationList list(configPath);
+        list.load();
+        QCOMPARE(list.count(), 1);
+        QCOMPARE(list.entries().at(0).path, here);
+        QCOMPARE(OperationList::recordedPaths(configPath), QStringList({away, here}));
+    }
+
+    dir.file(QStringLiteral("USB/操作/a.ini"), "[CopyFiles]\nCount=0\n");
+    OperationList list(configPath);
+    list.load();
     QCOMPARE(list.count(), 2);
+    QCOMPARE(list.entries().at(0).path, away);
+    // Removing all that is listed leaves no entry behind.
+    list.clear();
+    QVERIFY(OperationList::recordedPaths(configPath).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestOperationFile)

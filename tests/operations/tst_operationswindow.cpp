@@ -1,4 +1,5 @@
 #include "operations/OperationFile.h"
+#include "operations/OperationList.h"
 #include "platform/IniFile.h"
 #include "support/FormFixture.h"
 #include "support/Strings.h"
@@ -92,11 +93,14 @@ private Q_SLOTS:
     void loadReportsMissingPathsAndConverts();
     void loadClampsModeAndAppliesTheRule();
     void loadKeepsPathsAsWritten();
+    void loadRefusesOversizedFile();
 
     void startupCompactsAndSelects();
     void removeOne();
     void removeAll();
     void removeWithFile();
+    void removeWithFileKeepsOtherFiles();
+    void saveKeepsAnotherWindowsEntry();
     void runRefusedWhenNothingCanRun();
     void runAsksUnlessNoMessage_data();
     void runAsksUnlessNoMessage();
@@ -407,6 +411,24 @@ void TestOperationsWindow::removeAll()
     QCOMPARE(f.messages.entries.size(), 1);
 }
 
+// Refused by its size before the settings tab is emptied.
+void TestOperationsWindow::loadRefusesOversizedFile()
+{
+    TestDir dir;
+    FormFixture f;
+    fillSettings(f, dir);
+    const QString big = dir.sparseFile(QStringLiteral("大きい.ini"), 300LL * 1024 * 1024);
+    f.messages.fileAnswers.enqueue({big});
+
+    f.ui->BtnLoadConfig->click();
+
+    QCOMPARE(f.messages.entries.last().kind, Kind::ErrorReport);
+    QCOMPARE(f.messages.entries.last().text,
+             Messages::quoted(big) + str("は16MBを超えるため読み込めません。"));
+    QCOMPARE(f.ui->ListViewCopyFiles->topLevelItemCount(), 2);
+    QCOMPARE(f.destinationRows().size(), 1);
+}
+
 void TestOperationsWindow::removeWithFile()
 {
     TestDir dir;
@@ -430,6 +452,53 @@ void TestOperationsWindow::removeWithFile()
     f.ui->BtnDeleteConfigWithFile->click();
     QCOMPARE(f.ui->ListViewDoCopy->topLevelItemCount(), 0);
     QVERIFY(!QFile::exists(paths.at(1)));
+}
+
+// A list that names files that are no operation files deletes none of them.
+void TestOperationsWindow::removeWithFileKeepsOtherFiles()
+{
+    TestDir dir;
+    const QString document = dir.file(QStringLiteral("報告.docx"), "PK\x03\x04");
+    const QString notes = dir.file(QStringLiteral("メモ.ini"), "[Notes]\nx=1\n");
+    const QString operation = saveOperation(dir, QStringLiteral("a"));
+    FormFixture f([&](const QString &data) { writeConfig(data, {document, operation, notes}); });
+
+    f.ui->BtnDeleteConfigWithFile->click();
+    QCOMPARE(f.messages.plainTexts(),
+             QStringList{Messages::quoted(document) +
+                         str("は設定ファイルではないため、削除しませんでした。")});
+    QCOMPARE(rows(f, 0), strings({"a", "メモ"}));
+    QCOMPARE(contentOf(document), QByteArray("PK\x03\x04"));
+
+    f.messages.entries.clear();
+    f.ui->BtnDeleteAllConfigWithFile->click();
+    QCOMPARE(f.messages.plainTexts(),
+             QStringList{Messages::quoted(notes) +
+                         str("は設定ファイルではないため、削除しませんでした。")});
+    QVERIFY(!QFile::exists(operation));
+    QVERIFY(QFile::exists(notes));
+    QCOMPARE(f.ui->ListViewDoCopy->topLevelItemCount(), 0);
+    QCOMPARE(contentOf(configOf(f)), QByteArray("[DoCopy]\nCount=0\n"));
+}
+
+// A second window saved an operation meanwhile: a save here keeps it and
+// shows it, and the selection stays where it was.
+void TestOperationsWindow::saveKeepsAnotherWindowsEntry()
+{
+    TestDir dir;
+    const QString first = saveOperation(dir, QStringLiteral("a"));
+    const QString other = saveOperation(dir, QStringLiteral("b"));
+    FormFixture f([&](const QString &data) { writeConfig(data, {first}); });
+    OperationList(configOf(f)).record(other);
+    fillSettings(f, dir);
+
+    f.messages.fileAnswers.enqueue({dir(QStringLiteral("c.ini"))});
+    f.ui->BtnSaveConfig->click();
+
+    QCOMPARE(OperationList::recordedPaths(configOf(f)),
+             QStringList({first, other, dir(QStringLiteral("c.ini"))}));
+    QCOMPARE(rows(f, 0), strings({"a", "b", "c"}));
+    QCOMPARE(selectedRow(f), 0);
 }
 
 void TestOperationsWindow::runRefusedWhenNothingCanRun()

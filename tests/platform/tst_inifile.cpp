@@ -5,11 +5,17 @@
 #include "support/TestDir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTest>
 
 #include <sys/stat.h>
+
+#ifdef Q_OS_WIN
+#include "support/ProfileString.h"
+#endif
 
 using platform::IniFile;
 
@@ -39,6 +45,16 @@ template <typename Write> QString writeError(Write write)
     return {};
 }
 
+// Bytes of a text in a code page (932 or 1252), written out by hand so that
+// the test does not depend on the system's tables.
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray data;
+    for (int v : values)
+        data += char(v);
+    return data;
+}
+
 } // namespace
 
 class TestIniFile : public QObject {
@@ -59,6 +75,9 @@ private Q_SLOTS:
     void writeErrors();
     void notAnIniFile_data();
     void notAnIniFile();
+    void encodings_data();
+    void encodings();
+    void oversizedFileRefused();
 };
 
 void TestIniFile::readValues_data()
@@ -94,7 +113,11 @@ void TestIniFile::readValues_data()
                             "Dup=first\n"
                             "dup=second\n"
                             "[sec]\n"
-                            "Later=9\n";
+                            "Later=9\n"
+                            "[open\n"
+                            "InOpen=3\n"
+                            "[a]b] ; note\n"
+                            "Inner=4\n";
     const auto row = [&](const char *name, const char *key, const char *text, int integer) {
         QTest::newRow(name) << file << QStringLiteral("Sec") << str(key) << str(text) << integer;
     };
@@ -122,6 +145,11 @@ void TestIniFile::readValues_data()
     row("commented key", "comment", "<none>", 7);
     row("key of a repeated section", "Later", "<none>", 7);
     row("key before any section", "top", "<none>", 7);
+    QTest::newRow("a line without ] starts no section")
+        << file << QStringLiteral("sec") << QStringLiteral("InOpen") << QStringLiteral("<none>")
+        << 7;
+    QTest::newRow("a name ends at the last ]")
+        << file << QStringLiteral("a]b") << QStringLiteral("Inner") << QStringLiteral("4") << 4;
     QTest::newRow("section in other case")
         << file << QStringLiteral("SEC") << QStringLiteral("dec") << QStringLiteral("12") << 12;
 }
@@ -133,10 +161,18 @@ void TestIniFile::readValues()
     QFETCH(QString, key);
     QFETCH(QString, text);
     QFETCH(int, integer);
+    // In the locale's encoding, as a file without a mark is read.
+    const QByteArray local = QString::fromUtf8(content).toLocal8Bit();
+    if (QString::fromLocal8Bit(local) != QString::fromUtf8(content))
+        QSKIP("the locale's code page cannot hold the file's text");
     TestDir dir;
-    IniFile ini(dir.file(QStringLiteral("a.ini"), content));
+    const QString path = dir.file(QStringLiteral("a.ini"), local);
+    IniFile ini(path);
 
     QCOMPARE(ini.readString(section, key, QStringLiteral("<none>")), text);
+#ifdef Q_OS_WIN
+    QCOMPARE(profileString(path, section, key), text);
+#endif
     QCOMPARE(ini.readInteger(section, key, 7), integer);
     // "yes" and other text give the default: false here, true with true.
     QCOMPARE(ini.readBool(section, key, false), integer != 7 ? integer != 0 : false);
@@ -229,13 +265,23 @@ void TestIniFile::roundTrip()
         QCOMPARE(ini.readString(QStringLiteral("値"), QString::number(i)), values.at(i));
     QCOMPARE(ini.readInteger(QStringLiteral("値"), QStringLiteral("count"), 0), -42);
     QCOMPARE(ini.readBool(QStringLiteral("値"), QStringLiteral("flag"), false), true);
+#ifdef Q_OS_WIN
+    for (int i = 0; i < values.size(); ++i)
+        QCOMPARE(profileString(path, QStringLiteral("値"), QString::number(i)), values.at(i));
+#endif
     const QByteArray raw = contentOf(path);
     if (utf16) {
         QVERIFY(raw.startsWith(::utf16(QStringLiteral("[既存]\r\nキー=値\r\n[値]\r\n0="))));
         QCOMPARE(ini.readString(QStringLiteral("既存"), QStringLiteral("キー")), str("値"));
+    } else if (QString::fromLocal8Bit(values.join(QString()).toLocal8Bit()) !=
+               values.join(QString())) {
+        // A code page without the values' characters: the file became UTF-16LE.
+        QVERIFY(raw.startsWith("\xFF\xFE"));
     } else {
         const QByteArray start =
-            str("[値]").toUtf8() + NewLine + str("0=/home/利用者/書類").toUtf8() + NewLine;
+            (str("[値]") + QString::fromLatin1(NewLine) + str("0=/home/利用者/書類"))
+                .toLocal8Bit() +
+            NewLine;
         QVERIFY(raw.startsWith(start));
     }
 }
@@ -400,6 +446,112 @@ void TestIniFile::notAnIniFile()
     ini.writeInteger(QStringLiteral("CopyFiles"), QStringLiteral("Count"), 1);
     QCOMPARE(IniFile(path).readInteger(QStringLiteral("CopyFiles"), QStringLiteral("Count"), 0), 1);
     QVERIFY(contentOf(path).startsWith(content));
+}
+
+// Files of the older program in its code page, and the two Unicode forms:
+// read as the system reads them, a new key and a value no code page holds
+// written, and every key read back the same by the program and (on
+// Windows) by the system's profile functions.
+void TestIniFile::encodings_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("codePage"); // the file is right under this code page; 0 any
+    QTest::addColumn<QString>("path"); // the value of [CopyFiles] 0
+
+    // [CopyFiles] Count=1 0=<path> [PasteFoldas] Count=1 0=C:\x
+    const auto file = [](const QByteArray &path) -> QByteArray {
+        return "[CopyFiles]\r\nCount=1\r\n0=" + path +
+               "\r\n[PasteFoldas]\r\nCount=1\r\n0=C:\\x\r\n";
+    };
+    // C:\ﾃｨ (half-width katakana): valid UTF-8 as well ("C:\è").
+    QTest::newRow("cp932, half-width katakana")
+        << file(bytes({'C', ':', '\\', 0xC3, 0xA8})) << 932 << str("C:\\ﾃｨ");
+    // C:\利用者\書類
+    QTest::newRow("cp932, full-width") << file(bytes({'C', ':', '\\', 0x97, 0x98, 0x97, 0x70, 0x8E,
+                                                      0xD2, '\\', 0x8F, 0x91, 0x97, 0xDE}))
+                                       << 932 << str("C:\\利用者\\書類");
+    // C:\Users\Renée
+    QTest::newRow("cp1252") << file(bytes({'C', ':', '\\', 'U', 's', 'e', 'r', 's', '\\', 'R', 'e',
+                                           'n', 0xE9, 'e'}))
+                            << 1252 << str("C:\\Users\\Renée");
+    QTest::newRow("UTF-8 with its mark")
+        << QByteArray("\xEF\xBB\xBF") + file(str("C:\\ユーザー\\𠮷").toUtf8()) << 0
+        << str("C:\\ユーザー\\𠮷");
+    QTest::newRow("UTF-16LE")
+        << ::utf16(QString::fromLatin1(file("C:\\@")).replace(QLatin1Char('@'), str("€😀"))) << 0
+        << str("C:\\€😀");
+    QTest::newRow("ASCII") << file("C:\\ascii") << 0 << str("C:\\ascii");
+}
+
+void TestIniFile::encodings()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, codePage);
+    QFETCH(QString, path);
+    TestDir dir;
+    const QString ini = dir.file(QStringLiteral("操作.ini"), content);
+    const QString section = QStringLiteral("CopyFiles");
+    const QString keys[] = {QStringLiteral("Count"), QStringLiteral("0"), QStringLiteral("1"),
+                            QStringLiteral("2")};
+    // Each key as read after the writes below.
+    const QString expected[] = {QStringLiteral("1"), path, str("C:\\新しい"), str("C:\\𠮷€😀ﾃｨ")};
+#ifdef Q_OS_WIN
+    const bool right = codePage == 0 || int(::GetACP()) == codePage;
+#else
+    // Linux reads files without a mark as UTF-8: code-page files are the
+    // Windows side's.
+    const bool right = codePage == 0;
+#endif
+
+    if (right)
+        QCOMPARE(IniFile(ini).readString(section, keys[1]), path);
+    {
+        IniFile writer(ini);
+        writer.writeString(section, keys[2], expected[2]);
+        writer.writeString(section, keys[3], expected[3]);
+    }
+
+    IniFile reader(ini);
+    for (int i = 0; i < 4; ++i) {
+        if (i != 1 || right)
+            QCOMPARE(reader.readString(section, keys[i]), expected[i]);
+#ifdef Q_OS_WIN
+        QCOMPARE(profileString(ini, section, keys[i]), reader.readString(section, keys[i]));
+#endif
+    }
+    QCOMPARE(reader.readString(QStringLiteral("PasteFoldas"), QStringLiteral("0")), str("C:\\x"));
+#ifdef Q_OS_WIN
+    // No code page holds the last value: a file without a mark became UTF-16LE.
+    const QByteArray after = contentOf(ini);
+    QVERIFY(after.startsWith("\xFF\xFE") || after.startsWith("\xEF\xBB\xBF"));
+#endif
+}
+
+// Refused at once, by its size, before any of it is read; a write then
+// changes nothing.
+void TestIniFile::oversizedFileRefused()
+{
+    TestDir dir;
+    const QString path = dir.sparseFile(QStringLiteral("巨大.ini"), 300LL * 1024 * 1024);
+    const QString refused = QLatin1Char('"') + path + str("\"は16MBを超えるため読み込めません。");
+    QElapsedTimer timer;
+    timer.start();
+    IniFile ini(path);
+
+    QCOMPARE(writeError([&] { ini.readString(QStringLiteral("CopyFiles"), QStringLiteral("0")); }),
+             refused);
+    QCOMPARE(writeError([&] {
+                 ini.writeInteger(QStringLiteral("CopyFiles"), QStringLiteral("Count"), 1);
+             }),
+             refused);
+    QCOMPARE(writeError([&] { ini.sectionKeys(QStringLiteral("CopyFiles")); }), refused);
+
+    QVERIFY(timer.elapsed() < 1000);
+    QCOMPARE(QFileInfo(path).size(), 300LL * 1024 * 1024);
+    // At the limit, a file still reads.
+    const QString largest = dir.file(QStringLiteral("上限.ini"), "[S]\nk=1\n");
+    QVERIFY(QFile::resize(largest, IniFile::MaxFileSize));
+    QCOMPARE(IniFile(largest).readString(QStringLiteral("S"), QStringLiteral("k")), str("1"));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -56,6 +56,9 @@ private Q_SLOTS:
     void addSeveral();
     void addSeveralWithFailures();
     void addTwiceOverwrites();
+    void nameThatIsNotOneFileName_data();
+    void nameThatIsNotOneFileName();
+    void nameTakenByAnotherFolder();
     void nothingSelected();
     void removeOne_data();
     void removeOne();
@@ -79,7 +82,9 @@ void TestSendTo::addOne_data()
         << str("Work") << str("　控え") << str("　控え") << true;
     QTest::newRow("only blanks") << str("作業") << str("   ") << QString() << true;
     QTest::newRow("drive root") << str("/") << QString() << QString() << true;
-    QTest::newRow("name with a separator") << str("Work") << str("a/b") << str("a/b") << false;
+    // Longer than a file name can be.
+    QTest::newRow("cannot be written")
+        << str("Work") << QString(300, QLatin1Char('x')) << QString(300, QLatin1Char('x')) << false;
 }
 
 void TestSendTo::addOne()
@@ -126,16 +131,17 @@ void TestSendTo::addSeveral()
 void TestSendTo::addSeveralWithFailures()
 {
     SendToFixture f;
-    f.select({str("A"), str("B"), str("C")}, {str("A"), str("B"), str("C")});
-    // Folders of the shortcuts' names stand in their way.
-    QDir().mkpath(f.sendTo(str("A.desktop")));
-    QDir().mkpath(f.sendTo(str("C.desktop")));
+    // Folder names that leave no room for the shortcut's ending.
+    const QString a(250, QLatin1Char('A'));
+    const QString c(250, QLatin1Char('C'));
+    f.select({a, str("B"), c}, {a, str("B"), c});
     f.form.events().setTurnHook([&] { f.ui->BtnAllClear_PasteFoldas->click(); });
 
     f.ui->BtnAddToSendTo->click();
 
     QVERIFY(f.destinationRows().isEmpty()); // the turn before the summary ran
-    QCOMPARE(f.messages.plainTexts(), QStringList{str("\"A\",\"C\"") + str(NotAdded)});
+    QCOMPARE(f.messages.plainTexts(), QStringList{QLatin1Char('"') + a + str("\",\"") + c +
+                                                  QLatin1Char('"') + str(NotAdded)});
     QCOMPARE(f.target(str("B.desktop")), f.dir(str("B")));
 }
 
@@ -149,6 +155,68 @@ void TestSendTo::addTwiceOverwrites()
     QCOMPARE(f.sendTo.names(), strings({"Work.desktop"}));
 }
 
+void TestSendTo::nameThatIsNotOneFileName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("parent and a name") << str(" ../外 ");
+    QTest::newRow("subfolder") << str("a/b");
+    QTest::newRow("parent") << str("..");
+    QTest::newRow("current") << str(".");
+    QTest::newRow("separator at the end") << str("控え/");
+}
+
+// Refused before anything is written, in the Send To folder or beside it.
+void TestSendTo::nameThatIsNotOneFileName()
+{
+    QFETCH(QString, typed);
+    SendToFixture f;
+    f.select({str("Work")}, {str("Work")});
+    f.ui->LESendToName->setText(typed);
+
+    f.ui->BtnAddToSendTo->click();
+
+    const QString name = typed.trimmed();
+    QCOMPARE(f.ui->LESendToName->text(), name);
+    QCOMPARE(f.messages.plainTexts(),
+             QStringList{quoted(name, "は登録名に使えません。区切り文字を含まず、「.」「..」で"
+                                      "ない名前を入力してください。")});
+    QVERIFY(f.sendTo.names().isEmpty());
+    QCOMPARE(QDir(f.sendTo.dataHome() + str("/Thunar"))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             strings({"sendto"}));
+}
+
+// Two folders of one last name keep one shortcut each, and the removal
+// finds both.
+void TestSendTo::nameTakenByAnotherFolder()
+{
+    SendToFixture f;
+    const QStringList both = strings({"USB1/バックアップ", "USB2/バックアップ"});
+    f.select(both, both);
+    const QString taken = str("\"バックアップ\"は別のフォルダの登録名のため、\"バックアップ (2)\"");
+
+    f.ui->BtnAddToSendTo->click();
+
+    QCOMPARE(f.messages.plainTexts(), QStringList{str("すべて[送る]に追加しました。\n") + taken +
+                                                  str("として追加しました。")});
+    QCOMPARE(f.target(str("バックアップ.desktop")), f.dir(both.at(0)));
+    QCOMPARE(f.target(str("バックアップ (2).desktop")), f.dir(both.at(1)));
+
+    // Again, one at a time: each folder keeps its own shortcut.
+    f.ui->ListBoxPasteFoldas->item(0)->setSelected(false);
+    f.ui->LESendToName->setText(str("バックアップ"));
+    f.messages.clear();
+    f.ui->BtnAddToSendTo->click();
+    QCOMPARE(f.messages.plainTexts(), QStringList{taken + str(Added)});
+    QCOMPARE(f.sendTo.names(), strings({"バックアップ (2).desktop", "バックアップ.desktop"}));
+
+    f.ui->ListBoxPasteFoldas->item(0)->setSelected(true);
+    f.messages.clear();
+    f.ui->BtnDeleteFromSendTo->click();
+    QCOMPARE(f.messages.plainTexts(), strings({"すべて[送る]から登録削除しました。"}));
+    QVERIFY(f.sendTo.names().isEmpty());
+}
+
 void TestSendTo::nothingSelected()
 {
     SendToFixture f;
@@ -159,8 +227,8 @@ void TestSendTo::nothingSelected()
     QVERIFY(!QFileInfo::exists(f.sendTo.sendTo()));
 }
 
-// One folder: found by its target whatever the shortcut's name; the letters
-// A to Z match either case, a trailing separator does not.
+// One folder: found by its target whatever the shortcut's name: the same
+// folder, not one whose name differs in letter case.
 void TestSendTo::removeOne_data()
 {
     QTest::addColumn<QString>("written"); // target, relative to the fixture folder
@@ -168,10 +236,10 @@ void TestSendTo::removeOne_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("registration name")
         << str("Work") << str("Backup") << quoted(str("Backup"), Removed);
-    QTest::newRow("ASCII letter case")
-        << str("WORK") << str("大文字") << quoted(str("大文字"), Removed);
-    QTest::newRow("trailing separator")
-        << str("Work/") << str("Work") << quoted(str("Work"), NotRegistered);
+    QTest::newRow("other folder, other letter case")
+        << str("WORK") << str("大文字") << quoted(str("Work"), NotRegistered);
+    QTest::newRow("trailing separator, the same folder")
+        << str("Work/") << str("Work") << quoted(str("Work"), Removed);
     QTest::newRow("none") << QString() << QString() << quoted(str("Work"), NotRegistered);
 }
 
@@ -183,8 +251,10 @@ void TestSendTo::removeOne()
     SendToFixture f;
     f.select({str("Work")}, {str("Work")});
     const QString folder = platform::GetSpecialFolderPath(platform::CSIDL_SENDTO);
-    if (!written.isEmpty())
+    if (!written.isEmpty()) {
+        QDir().mkpath(f.dir(written));
         QVERIFY(platform::CreateShortcut(f.dir(written), folder, shortcut));
+    }
     const QStringList before = f.sendTo.names();
 
     f.ui->BtnDeleteFromSendTo->click();

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void hostilePaths();
     void findShortcut_data();
     void findShortcut();
+    void sendIntoMissingFolderIsReported();
     void findSkipsWhatIsNoShortcut();
     void unreadableShortcutMatchesNothing();
     void deleteTakesTheFirstListed();
@@ -97,7 +98,7 @@ void TestShortcuts::execLine()
                                 "Icon=folder\n"
                                 "Exec=cp -R --preserve=mode,timestamps --backup=numbered -t "
                                 "\"/a b/\\\\\"\\\\$x\\\\\"/100%%/c\\\\\\\\d\" -- %F\n"
-                                "Path=/a b/\"$x\"/100%/\n";
+                                "Path=/a b/\"$x\"/100%/c\\\\d/\n";
     QCOMPARE(contentOf(home(str("x.desktop"))), expected);
 }
 
@@ -130,7 +131,7 @@ void TestShortcuts::hostilePaths()
     const QByteArray content = contentOf(entry);
     QCOMPARE(content.count('\n'), 7); // one line a key, nothing added
     QCOMPARE(desktop::entryValue(content, str("Name")), name);
-    QCOMPARE(desktop::entryValue(content, str("Path")), dir.path() + QLatin1Char('/'));
+    QCOMPARE(desktop::entryValue(content, str("Path")), target + QLatin1Char('/'));
 
     const QString validator = QStandardPaths::findExecutable(str("desktop-file-validate"));
     if (validator.isEmpty())
@@ -163,16 +164,17 @@ void TestShortcuts::hostilePaths()
 
 void TestShortcuts::findShortcut_data()
 {
-    QTest::addColumn<QString>("written"); // the shortcut's target
+    QTest::addColumn<QString>("written"); // the shortcut's target; "%" is a folder made here
     QTest::addColumn<QString>("sought");
     QTest::addColumn<bool>("found");
     QTest::newRow("same") << str("/data/Work") << str("/data/Work") << true;
-    QTest::newRow("ASCII letter case") << str("/DATA/work") << str("/data/WORK") << true;
+    QTest::newRow("ASCII letter case") << str("/DATA/work") << str("/data/WORK") << false;
     QTest::newRow("trailing separator") << str("/data/Work/") << str("/data/Work") << false;
     QTest::newRow("other letter case") << str("/data/Ärger") << str("/data/ärger") << false;
-    QTest::newRow("full-width letter case")
-        << str("/data/ＷＯＲＫ") << str("/data/ｗｏｒｋ") << false;
     QTest::newRow("longer") << str("/data/Work2") << str("/data/Work") << false;
+    QTest::newRow("two folders, letter case") << str("%/Docs") << str("%/docs") << false;
+    QTest::newRow("one folder, trailing separator") << str("%/Docs/") << str("%/Docs") << true;
+    QTest::newRow("one folder, through a link") << str("%/link") << str("%/Docs") << true;
 }
 
 void TestShortcuts::findShortcut()
@@ -181,9 +183,37 @@ void TestShortcuts::findShortcut()
     QFETCH(QString, sought);
     QFETCH(bool, found);
     SendToHome home;
+    TestDir dir;
+    dir.folder(str("Docs"));
+    dir.folder(str("docs"));
+    dir.symlink(str("link"), dir(str("Docs")));
     const QString folder = GetSpecialFolderPath(CSIDL_SENDTO);
-    QVERIFY(CreateShortcut(written, folder, str("x")));
-    QCOMPARE(FindShortcut(sought, folder), found ? home(str("x.desktop")) : QString());
+    QVERIFY(CreateShortcut(written.replace(QLatin1Char('%'), dir.path()), folder, str("x")));
+    QCOMPARE(FindShortcut(sought.replace(QLatin1Char('%'), dir.path()), folder),
+             found ? home(str("x.desktop")) : QString());
+}
+
+// A send into a folder that is gone fails before it starts, and the
+// launcher (GLib, as the file manager uses it) reports it.
+void TestShortcuts::sendIntoMissingFolderIsReported()
+{
+    const QString gio = QStandardPaths::findExecutable(str("gio"));
+    if (gio.isEmpty())
+        QSKIP("gio is not installed");
+    SendToHome home;
+    TestDir dir;
+    const QString target = dir.folder(str("外付け/控え"));
+    QVERIFY(CreateShortcut(target, GetSpecialFolderPath(CSIDL_SENDTO), QString()));
+    QVERIFY(QDir(target).removeRecursively());
+    const QString sent = dir.file(str("送る.txt"), "x");
+
+    QProcess launch;
+    launch.start(gio, {str("launch"), home(str("控えへのショートカット.desktop")), sent});
+    QVERIFY(launch.waitForFinished());
+
+    QVERIFY(launch.exitCode() != 0);
+    QVERIFY(QString::fromUtf8(launch.readAllStandardError()).contains(target));
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 // Only files ending ".desktop" in the folder itself count; one that cannot
@@ -237,7 +267,7 @@ void TestShortcuts::deleteTakesTheFirstListed()
     SendToHome home;
     const QString folder = GetSpecialFolderPath(CSIDL_SENDTO);
     QVERIFY(CreateShortcut(str("/data/Work"), folder, str("一")));
-    QVERIFY(CreateShortcut(str("/data/work"), folder, str("二")));
+    QVERIFY(CreateShortcut(str("/data/Work"), folder, str("二")));
     const QStringList listed = home.listed();
     QCOMPARE(listed.size(), 2);
 
