@@ -24,9 +24,29 @@ bool hasLineBreak(const QString &path)
 
 } // namespace
 
+int listLength(platform::IniFile &ini, const QString &section, const QString &prefix, int count)
+{
+    if (count <= 0)
+        return 0;
+    int highest = -1;
+    for (const QString &key : ini.sectionKeys(section)) {
+        if (!key.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QStringView digits = QStringView(key).mid(prefix.size());
+        bool ok = false;
+        const int index = digits.toInt(&ok);
+        // Only the key the list reads for that index, as it writes it.
+        if (ok && index > highest && index < count && digits == QString::number(index))
+            highest = index;
+    }
+    // Missing keys below the count still count as (empty) entries, as many
+    // as the section has keys.
+    return std::min(count, std::max(highest + 1, ini.keyCount(section)));
+}
+
 QStringList readList(platform::IniFile &ini, const QString &section)
 {
-    const int count = std::min(ini.readInteger(section, Count, 0), ini.keyCount(section));
+    const int count = listLength(ini, section, QString(), ini.readInteger(section, Count, 0));
     QStringList items;
     items.reserve(std::max(count, 0));
     for (int i = 0; i < count; ++i)

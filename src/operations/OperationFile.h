@@ -32,9 +32,16 @@ inline const QString Value = QStringLiteral("Value");
 inline const QString Mode = QStringLiteral("Mode");
 
 // The "Count" entries of a list section, "0" to Count - 1, a missing one
-// as an empty text. A count the section cannot hold (huge, from a damaged
-// file) is bounded by the keys the section has.
+// as an empty text, read no further than listLength allows.
 QStringList readList(platform::IniFile &ini, const QString &section);
+
+// How many entries of a numbered list to read, from its recorded `count`:
+// none for a count of 0 or less; else up to the highest index whose key
+// (`prefix` and the index in decimal) the section holds, plus one, or as
+// many as the section has keys, whichever is more, and never past `count`.
+// So no entry that is there is passed over, and a huge count from a
+// damaged file reads no more than the file has.
+int listLength(platform::IniFile &ini, const QString &section, const QString &prefix, int count);
 
 // The overwrite mode kept within the choices: below -1 is -1, above 2 is 2.
 int readOverWriteMode(platform::IniFile &ini);

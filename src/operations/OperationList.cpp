@@ -53,14 +53,15 @@ int OperationList::indexOf(const QString &path) const
 
 namespace {
 
-// "Count" entries, bounded by the keys the section holds: a damaged count
-// cannot make the list read more than the file has. `count` gets "Count".
+// "Count" entries, as far as OperationFile::listLength reads a list.
+// `count` gets "Count".
 QStringList readPaths(platform::IniFile &ini, int *count = nullptr)
 {
     const int recorded = ini.readInteger(DoCopy, Count, 0);
     if (count)
         *count = recorded;
-    const int readable = std::min(recorded, ini.keyCount(DoCopy));
+    const int readable =
+        OperationFile::listLength(ini, DoCopy, QStringLiteral("FileName"), recorded);
     QStringList paths;
     paths.reserve(std::max(readable, 0));
     for (int i = 0; i < readable; ++i)
@@ -118,8 +119,14 @@ void OperationList::load()
     if (!platform::fileExists(m_configPath))
         return;
     // Reading needs no lock; only a compaction does, and it reads again.
-    const QStringList paths = recordedPaths(m_configPath);
-    bool anyGone = false;
+    int count = 0;
+    QStringList paths;
+    {
+        platform::IniFile ini(m_configPath);
+        paths = readPaths(ini, &count);
+    }
+    // A count beyond the entries there is compacted too.
+    bool anyGone = paths.size() < count;
     for (const QString &path : paths) {
         if (platform::fileExists(path))
             m_entries.append(OperationEntry::of(path));

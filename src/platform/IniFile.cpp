@@ -146,8 +146,7 @@ bool IniFile::parseInteger(const QString &text, int *value)
             *value = static_cast<int>(bits);
         return ok;
     }
-    if (text.startsWith(QLatin1Char('+')))
-        return false;
+    // A sign is taken either way, as the system's reader takes it.
     const int number = text.toInt(&ok, 10);
     if (ok)
         *value = number;

@@ -35,6 +35,14 @@ bool sameTarget(const QString &a, const QString &b)
 #endif
 }
 
+// Shortcut files are found by their extension as the file manager finds
+// them: in any letter case on Windows ("*.LNK"), exactly elsewhere.
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity ShortcutNameCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity ShortcutNameCase = Qt::CaseSensitive;
+#endif
+
 } // namespace
 
 QString shortcutPath(const QString &Target, const QString &Folder, const QString &Name)
@@ -77,7 +85,7 @@ QStringList shortcutFiles(const QString &folderPath, SystemResult *error)
     const QString extension = shortcutExtension();
     for (const FolderEntry &entry : folder.list(error)) {
         const QString name = entry.name.text();
-        if (entry.kind == EntryKind::Folder || !name.endsWith(extension))
+        if (entry.kind == EntryKind::Folder || !name.endsWith(extension, ShortcutNameCase))
             continue;
         files.append(joinPath(folderPath, name));
     }

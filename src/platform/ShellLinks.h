@@ -32,6 +32,8 @@ QString shortcutPath(const QString &Target, const QString &Folder, const QString
 
 // Writes the shortcut to the folder `Target` into `Folder` under the name
 // shortcutPath gives, replacing a file of that name. True when it was written.
+// Where the system cannot make a shortcut at all, this and GetShortcutTarget
+// throw a PlatformError with the system's text.
 bool CreateShortcut(const QString &Target, const QString &Folder, const QString &Name);
 
 // The target folder of the shortcut file `LinkFile`; empty when the file

@@ -1,6 +1,7 @@
 #include "platform/ShellLinks.h"
 
 #include "platform/FileSystem.h"
+#include "platform/PlatformError.h"
 #include "platform/WinSupport.h"
 
 #include <objbase.h>
@@ -33,6 +34,17 @@ template <typename T> struct ComPtr {
     T *operator->() const { return p; }
 };
 
+// A shell link object, in-process or from a local server. A system that
+// cannot make one is an error of the system's, told with its text.
+void createLink(ComPtr<IShellLinkW> &link)
+{
+    const HRESULT hr =
+        ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                           IID_IShellLinkW, reinterpret_cast<void **>(&link.p));
+    if (FAILED(hr))
+        throw PlatformError(systemErrorText(int(hr)));
+}
+
 QString workingDirectory(const QString &target)
 {
     const QString parent = parentFolder(target);
@@ -63,9 +75,7 @@ bool CreateShortcut(const QString &Target, const QString &Folder, const QString 
 {
     const ComScope com;
     ComPtr<IShellLinkW> link;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                  reinterpret_cast<void **>(&link.p))))
-        return false;
+    createLink(link);
     link->SetPath(wide(Target));
     link->SetWorkingDirectory(wide(workingDirectory(Target)));
     ComPtr<IPersistFile> file;
@@ -78,15 +88,14 @@ QString GetShortcutTarget(const QString &LinkFile)
 {
     const ComScope com;
     ComPtr<IShellLinkW> link;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                  reinterpret_cast<void **>(&link.p))))
-        return {};
+    createLink(link);
     ComPtr<IPersistFile> file;
     if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file.p))) ||
         FAILED(file->Load(wide(LinkFile), STGM_READ)))
         return {};
+    // The network form of the target where the link holds one.
     wchar_t path[MAX_PATH] = {};
-    if (FAILED(link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH)))
+    if (FAILED(link->GetPath(path, MAX_PATH, nullptr, SLGP_UNCPRIORITY)))
         return {};
     return QString::fromWCharArray(path);
 }

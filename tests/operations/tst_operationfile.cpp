@@ -130,6 +130,10 @@ void TestOperationFile::readList_data()
                                  << strings({"/a", "/b"});
     QTest::newRow("huge count, bounded by the keys")
         << QByteArray("Count=2147483647\n0=/a\n1=/b\n") << strings({"/a", "/b", ""});
+    QTest::newRow("only the last entry there")
+        << QByteArray("Count=3\n2=/c\n") << strings({"", "", "/c"});
+    QTest::newRow("keys beyond the count or spelt otherwise")
+        << QByteArray("Count=4\n0=/a\n5=/f\n02=/b\n") << strings({"/a", "", "", ""});
     QTest::newRow("no section") << QByteArray() << QStringList();
 }
 
@@ -226,6 +230,9 @@ void TestOperationFile::operationList_data()
     QTest::newRow("huge count") << QByteArray("[DoCopy]\nCount=999999999\nFileName0=%1/a.ini\n")
                                 << strings({"a.ini"}) << strings({"a"})
                                 << QByteArray("[DoCopy]\nCount=1\nFileName0=%1/a.ini\n");
+    QTest::newRow("only the third entry there")
+        << QByteArray("[DoCopy]\nCount=3\nFileName2=%1/c.ini\n") << strings({"c.ini"})
+        << strings({"c"}) << QByteArray("[DoCopy]\nCount=1\nFileName0=%1/c.ini\n");
     QTest::newRow("folder recorded")
         << QByteArray("[DoCopy]\nCount=1\nFileName0=%1\n") << QStringList() << QStringList()
         << QByteArray("[DoCopy]\nCount=0\n");

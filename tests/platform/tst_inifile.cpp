@@ -129,7 +129,7 @@ void TestIniFile::readValues_data()
     row("hexadecimal, 32 bits", "HexAll", "0xFFFFFFFF", -1);
     row("hexadecimal, too long", "HexLong", "0x100000000", 7);
     row("0x alone", "BareX", "0x", 7);
-    row("plus sign", "Plus", "+4", 7);
+    row("plus sign", "Plus", "+4", 4);
     row("yes", "Word", "yes", 7);
     row("number and text", "Mixed", "12abc", 7);
     row("out of range", "Huge", "99999999999", 7);

@@ -263,6 +263,14 @@ void TestWinPlatform::shellLinkRoundTrip()
 
     QVERIFY(platform::DeleteShortcut(target, links));
     QVERIFY(!QFile::exists(link));
+
+    // A shortcut whose extension is in capitals is found all the same.
+    QVERIFY(platform::CreateShortcut(target, links, str("大文字")));
+    const QString upper = links + str("\\大文字.LNK");
+    QVERIFY(QFile::rename(links + str("\\大文字.lnk"), upper));
+    QCOMPARE(platform::FindShortcut(target, links), upper);
+    QVERIFY(platform::DeleteShortcut(target, links));
+    QVERIFY(!QFile::exists(upper));
 }
 
 void TestWinPlatform::specialFolders()
