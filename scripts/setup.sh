@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
-          libvulkan-dev fonts-noto-cjk desktop-file-utils)
+          libvulkan-dev fonts-noto-cjk desktop-file-utils acl)
 bash scripts/install-packages.sh "${packages[@]}"
 
 if [ ! -f build/CMakeCache.txt ]; then

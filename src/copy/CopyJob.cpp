@@ -233,7 +233,9 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
         if (earlier != m_written.cend() && *earlier != m_row)
             m_replacedRows.insert(*earlier);
         m_written.insert(key, m_row);
-        if (record)
+        // A copy without all of the source's access rules and attributes
+        // is no complete copy: a move keeps the source.
+        if (record && !outcome.attributesLost)
             record->addFile(source.name, outcome.source);
         return true;
     };
@@ -351,12 +353,16 @@ void CopyJob::copyFolder(const Folder &source, const QString &sourcePath,
     struct TakeMode {
         const Folder &target, &source;
         bool pending;
+        MovedFolder *record;
         ~TakeMode()
         {
+            bool lost = false;
             if (pending)
-                target.takePermissionsOf(source);
+                target.takePermissionsOf(source, &lost);
+            if (lost && record)
+                record->keepFolder();
         }
-    } takeMode{target, source, created};
+    } takeMode{target, source, created, record};
     if (target.valid()) {
         if (!m_treeTarget.valid)
             m_treeTarget = target.id();
