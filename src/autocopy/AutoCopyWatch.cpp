@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 using platform::EntryKind;
 using platform::Folder;
@@ -37,6 +39,17 @@ QList<Listed> sortedEntries(const Folder &folder)
     return listed;
 }
 
+// The file of a watch record as it is now; a link inside a watched folder
+// is the link itself, as its copy is.
+platform::FileStamp stampOf(const TAutoCopyFiles &file)
+{
+    const QString path = file.path();
+    const Folder folder = Folder::open(platform::parentFolder(path));
+    return folder.valid() ? folder.stampOf(NativeName::fromText(platform::fileName(path)),
+                                           file.SourceDir.isEmpty())
+                          : platform::FileStamp();
+}
+
 // Collects the files of the watch: counts every file found into `found` and
 // records it while `found` is within the limit. A file whose time cannot be
 // read (gone since it was listed) is passed over like an entry that is gone.
@@ -54,7 +67,10 @@ public:
             return;
         if (++found > AutoCopyWatch::MaxFiles)
             return;
-        m_files.append({sourceDir, sourceDir.isEmpty() ? path : path.mid(sourceDir.size()), time});
+        TAutoCopyFiles file{sourceDir, sourceDir.isEmpty() ? path : path.mid(sourceDir.size()),
+                            time};
+        file.stamp = stampOf(file);
+        m_files.append(file);
     }
 
     // The files of `folder` first, then its subfolders, each by name; links
@@ -82,6 +98,47 @@ public:
 private:
     QList<TAutoCopyFiles> &m_files;
 };
+
+// A folder made for a copy, which takes its source's permissions once the
+// copy is in it (a read-only folder would refuse the copy).
+struct MadeFolder {
+    Folder target;
+    QString source;
+};
+
+// The folder that takes the copy of `file` in `destination`, entered as a
+// copy run enters it: the destination by its path, each folder below it
+// made when missing, and through a link only one of this user's (or the
+// administrator's).
+Folder targetFolderOf(const TAutoCopyFiles &file, const QString &destination,
+                      std::vector<MadeFolder> &made)
+{
+    Folder folder = Folder::open(destination);
+    if (file.SourceDir.isEmpty() || !folder.valid())
+        return folder;
+    QStringList names = file.FileName.split(platform::pathSeparator(), Qt::SkipEmptyParts);
+    if (!names.isEmpty())
+        names.removeLast();
+    names.prepend(platform::fileName(file.SourceDir));
+    QString source = platform::parentFolder(file.SourceDir);
+    for (const QString &name : std::as_const(names)) {
+        if (name.isEmpty())
+            continue;
+        source = platform::joinPath(source, name);
+        const NativeName native = NativeName::fromText(name);
+        platform::SystemResult error;
+        Folder next = folder.openTargetChild(native, &error);
+        if (!next.valid() && error.kind == platform::ErrorKind::NotFound) {
+            next = folder.createChild(native, &error);
+            if (next.valid())
+                made.push_back({folder.openTargetChild(native), source});
+        }
+        if (!next.valid())
+            return {};
+        folder = std::move(next);
+    }
+    return folder;
+}
 
 // Clears the pass flag however the pass ends.
 struct Checking {
@@ -171,25 +228,38 @@ bool AutoCopyWatch::checkFile(qsizetype index, AutoCopyHost &host)
         return !changedSince(generation);
     }
     record.unreadableReported = false;
-    // Any difference is a change, an earlier time too (an older version put back).
-    if (now == record.LastWriteTime)
+    // Any difference is a change, an earlier time too (an older version put
+    // back), and so is a write within the same moment.
+    const platform::FileStamp stamp = stampOf(record);
+    if (now == record.LastWriteTime && stamp.valid() && record.stamp.unchangedAt(stamp))
         return true;
     // Taken before the copy: a copy that fails is tried again only after
     // the file changes again.
     record.LastWriteTime = now;
+    record.stamp = stamp;
 
     // The record and the destinations may go while a box is open.
     const TAutoCopyFiles file = record;
     const QStringList destinations = AutoCopyPasteFoldas;
     bool failed = false;
+    // The file as the copies read it, when they all read the same and it
+    // did not change under them; else the next pass copies it again.
+    std::optional<platform::FileStamp> copied;
     for (const QString &destination : destinations) {
-        if (copyTo(file, destination))
+        const platform::CopyOutcome outcome = copyTo(file, destination);
+        if (outcome.done()) {
+            const platform::FileStamp read =
+                outcome.sourceChanged ? platform::FileStamp() : outcome.source;
+            copied = !copied || copied->unchangedAt(read) ? read : platform::FileStamp();
             continue;
+        }
         failed = true;
         host.copyFailed();
         if (changedSince(generation))
             return false;
     }
+    if (copied)
+        AutoCopyFiles[index].stamp = *copied;
     host.showResult(resultText(path, failed, QDateTime::currentDateTime()));
     return !changedSince(generation);
 }
@@ -201,28 +271,31 @@ QString AutoCopyWatch::targetPath(const TAutoCopyFiles &file, const QString &des
     return targetOf(file.SourceDir, destination) + file.FileName;
 }
 
-bool AutoCopyWatch::copyTo(const TAutoCopyFiles &file, const QString &destination)
+platform::CopyOutcome AutoCopyWatch::copyTo(const TAutoCopyFiles &file, const QString &destination)
 {
     const QString source = file.path();
     const QString target = targetPath(file, destination);
-    const QString targetFolder = platform::parentFolder(target);
     // Below a watched folder the target's folders are made as needed; a
     // registered file goes into the destination only if it is there.
     const bool inFolder = !file.SourceDir.isEmpty();
-    if (inFolder && !platform::directoryExists(targetFolder) &&
-        !platform::forceDirectories(targetFolder).ok())
-        return false;
+    std::vector<MadeFolder> made;
+    const Folder to = targetFolderOf(file, destination, made);
     const Folder from = Folder::open(platform::parentFolder(source));
-    const Folder to = Folder::open(targetFolder);
-    if (!from.valid() || !to.valid())
-        return false;
+    platform::CopyOutcome outcome;
+    outcome.status = platform::CopyStatus::Failed;
     // A link inside a watched folder is copied as the link, a registered one
     // as what it points to, as a copy run does; the target is replaced only
     // by a complete copy.
-    const platform::CopyOutcome outcome = platform::copyEntry(
-        from, NativeName::fromText(platform::fileName(source)), EntryKind::Unknown, !inFolder, to,
-        NativeName::fromText(platform::fileName(target)), platform::TargetRule::Replace);
-    return outcome.done();
+    if (from.valid() && to.valid())
+        outcome = platform::copyEntry(
+            from, NativeName::fromText(platform::fileName(source)), EntryKind::Unknown, !inFolder,
+            to, NativeName::fromText(platform::fileName(target)), platform::TargetRule::Replace);
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        const Folder sourceFolder = Folder::open(it->source);
+        if (it->target.valid() && sourceFolder.valid())
+            it->target.takePermissionsOf(sourceFolder);
+    }
+    return outcome;
 }
 
 QString AutoCopyWatch::resultText(const QString &path, bool failed, const QDateTime &when)

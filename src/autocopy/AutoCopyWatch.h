@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/FileCopy.h"
+#include "platform/Folder.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -21,6 +24,10 @@ struct TAutoCopyFiles {
     // The file could not be read and the user has been told so; told again
     // only after it has been read once more.
     bool unreadableReported = false;
+    // The file as it was last seen, or as its copies read it: any other
+    // stamp is a change, even within the same millisecond. Invalid after a
+    // copy that the file changed under, so that the next pass copies again.
+    platform::FileStamp stamp;
 
     QString path() const { return SourceDir + FileName; }
 };
@@ -107,7 +114,7 @@ private:
     // the pass while its host had a box open.
     bool checkFile(qsizetype index, AutoCopyHost &host);
     // Copies one changed file into one destination; false when it failed.
-    static bool copyTo(const TAutoCopyFiles &file, const QString &destination);
+    static platform::CopyOutcome copyTo(const TAutoCopyFiles &file, const QString &destination);
     bool changedSince(quint64 generation) const { return m_generation != generation; }
 
     QList<TAutoCopyFiles> AutoCopyFiles;

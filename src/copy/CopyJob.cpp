@@ -386,7 +386,10 @@ bool CopyJob::copied(const platform::CopyOutcome &outcome, const Place &source, 
         m_writtenIds.insert(outcome.target, m_row);
     m_writtenPaths.insert(path, m_row);
     if (record) {
-        record->addFile(source.name, outcome.source);
+        // A copy without all of the source's access rules and attributes is
+        // no complete copy: a move keeps the source.
+        if (!outcome.attributesLost)
+            record->addFile(source.name, outcome.source);
         m_durable.add(target.folder, target.folderPath);
     }
     return true;
@@ -564,12 +567,16 @@ void CopyJob::copyFolder(const Folder &source, const QString &sourcePath,
     struct TakeMode {
         const Folder &target, &source;
         bool pending;
+        MovedFolder *record;
         ~TakeMode()
         {
+            bool lost = false;
             if (pending)
-                target.takePermissionsOf(source);
+                target.takePermissionsOf(source, &lost);
+            if (lost && record)
+                record->keepFolder();
         }
-    } takeMode{target, source, created};
+    } takeMode{target, source, created, record};
     if (target.valid()) {
         if (!m_treeTarget.valid)
             m_treeTarget = target.id();

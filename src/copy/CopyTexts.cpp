@@ -57,8 +57,8 @@ QString keptAfterMove(const QStringList &sources)
     for (const QString &source : sources)
         items.append(quoted(source));
     return items.join(QLatin1Char(',')) +
-           QStringLiteral("は、コピーした後に変更されたか削除できないものがあるため、移動元に"
-                          "残しました。");
+           QStringLiteral("は、コピーした後に変更されたか、削除できないか、移動先にアクセス権や"
+                          "拡張属性を保てないものがあるため、移動元に残しました。");
 }
 
 QString destinationStopped(const QString &destination, const QString &systemText, qint64 files)

@@ -22,7 +22,7 @@ bool prune(const Folder &folder, const MovedFolder &record, int destinations)
         if (entry.kind == EntryKind::Folder) {
             const MovedFolder *sub = record.findFolder(entry.name);
             const Folder child = sub ? folder.openChild(entry.name, false) : Folder();
-            if (!child.valid() || !prune(child, *sub, destinations) ||
+            if (!child.valid() || !prune(child, *sub, destinations) || sub->keepsFolder() ||
                 !folder.removeEmptyFolder(entry.name).ok())
                 empty = false;
             continue;
@@ -73,7 +73,7 @@ MovePassResult deleteMovedSources(const CopyPlan &plan, const QList<bool> &IsNoC
             const MovedFolder *tree = rowRecord.findFolder(name);
             const Folder folder = tree ? parent.openChild(name, false) : Folder();
             if (!folder.valid() || !prune(folder, *tree, record.destinations) ||
-                !parent.removeEmptyFolder(name).ok())
+                tree->keepsFolder() || !parent.removeEmptyFolder(name).ok())
                 result.kept[i] = true;
         } else if (!copiedAsItIs(rowRecord.file(name), parent.stampOf(name, false),
                                  record.destinations)) {

@@ -26,7 +26,13 @@ public:
     const MovedFile *file(const platform::NativeName &name) const;
     const MovedFolder *findFolder(const platform::NativeName &name) const;
 
+    // A copy of this folder could not take all of its access rules and
+    // attributes: the folder itself stays.
+    void keepFolder() { m_keep = true; }
+    bool keepsFolder() const { return m_keep; }
+
 private:
+    bool m_keep = false;
     std::unordered_map<platform::NativeName, MovedFile> m_files;
     std::unordered_map<platform::NativeName, std::unique_ptr<MovedFolder>> m_folders;
 };

@@ -1,5 +1,6 @@
 #include "platform/FileCopy.h"
 
+#include "platform/AccessRules_posix.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
 #include "platform/PosixSupport.h"
@@ -408,14 +409,39 @@ mode_t creationMode(const struct stat &source)
     return source.st_mode & 0777;
 }
 
-// Mode and modification time after the data, which would change the time.
-// File systems that cannot store them (FAT) still take the data.
-int copyAttributes(int out, const struct stat &source)
+// What the copy of a regular file carries from its source besides the data,
+// and what it learns on the way.
+struct Carried {
+    posix::CarriedAttributes attributes;
+    bool lost = false;    // an attribute or access rule the target could not hold
+    bool changed = false; // the source was written to while its data was copied
+
+    Carried(int source, const struct stat &st) : attributes(source, st.st_mode) {}
+};
+
+// A copy is created no wider than its source's access rules allow, and
+// writable by its owner while its attributes are set.
+mode_t creationMode(const Carried &carried)
+{
+    return carried.attributes.safeMode() | (carried.attributes.hasUserAttributes() ? S_IWUSR : 0);
+}
+
+// Attributes, mode, access rules and modification time after the data,
+// which would change the time. File systems that cannot store mode and time
+// (FAT) still take the data; attributes they cannot hold mark the copy.
+int copyAttributes(int out, const struct stat &source, Carried &carried)
 {
     const auto ignorable = [](int error) { return error == EPERM || error == EOPNOTSUPP; };
-    const mode_t mode = creationMode(source);
-    if ((mode & posix::creationMask()) != 0 && ::fchmod(out, mode) != 0 && !ignorable(errno))
+    if (!carried.attributes.copyAttributes(out))
+        carried.lost = true;
+    // The mode before the access rules, whose mask then sets the group bits.
+    const mode_t mode = carried.attributes.safeMode();
+    const mode_t created = creationMode(carried);
+    if ((created != mode || (created & posix::creationMask()) != 0) && ::fchmod(out, mode) != 0 &&
+        !ignorable(errno))
         return errno;
+    if (!carried.attributes.copyAccessRules(out))
+        carried.lost = true;
     const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
     if (::futimens(out, times) != 0 && !ignorable(errno))
         return errno;
@@ -427,13 +453,26 @@ bool isSparse(const struct stat &st)
     return st.st_size > 0 && qint64(st.st_blocks) * 512 < qint64(st.st_size);
 }
 
-// Data, then mode and modification time.
-int copyContent(int in, int out, const struct stat &st, const CopyProgress &progress,
-                bool &cancelled)
+// Data, then attributes, mode and modification time. The source is looked
+// at again once its data is in, to tell whether it changed meanwhile.
+int copyContent(int in, int out, const struct stat &st, Carried &carried,
+                const CopyProgress &progress, bool &cancelled)
 {
     const int error = isSparse(st) ? copySparse(in, out, st.st_size, progress, cancelled)
                                    : copyData(in, out, st.st_size, progress, cancelled);
-    return error != 0 || cancelled ? error : copyAttributes(out, st);
+    if (error != 0 || cancelled)
+        return error;
+    struct stat now;
+    carried.changed = ::fstat(in, &now) != 0 || !stampOf(st).unchangedAt(stampOf(now));
+    return copyAttributes(out, st, carried);
+}
+
+void setCarried(CopyOutcome &outcome, const Carried &carried)
+{
+    if (!outcome.done())
+        return;
+    outcome.attributesLost = carried.lost;
+    outcome.sourceChanged = carried.changed;
 }
 
 // A file without a name (O_TMPFILE) takes its name with one link once it is
@@ -473,9 +512,9 @@ FileId writtenId(int out)
 // Copies into an unnamed file and links it under the rule. False when the
 // file system has no unnamed files: nothing was done, and the caller copies
 // through a named temporary file.
-bool copyUnnamed(int in, const struct stat &st, const Folder &to, const NativeName &target,
-                 TargetRule rule, const NameCandidate &candidate, const CopyProgress &progress,
-                 const KeepEntry &keep, CopyOutcome &outcome)
+bool copyUnnamed(int in, const struct stat &st, Carried &carried, const Folder &to,
+                 const NativeName &target, TargetRule rule, const NameCandidate &candidate,
+                 const CopyProgress &progress, const KeepEntry &keep, CopyOutcome &outcome)
 {
     if (!to.valid() || target.isEmpty()) {
         outcome = failed(to.valid() ? EINVAL : ENOENT);
@@ -492,7 +531,7 @@ bool copyUnnamed(int in, const struct stat &st, const Folder &to, const NativeNa
             return true;
         }
     }
-    Fd out(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, creationMode(st)));
+    Fd out(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, creationMode(carried)));
     if (!out.valid()) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
             return false;
@@ -500,7 +539,7 @@ bool copyUnnamed(int in, const struct stat &st, const Folder &to, const NativeNa
         return true;
     }
     bool cancelled = false;
-    if (const int error = copyContent(in, out.get(), st, progress, cancelled)) {
+    if (const int error = copyContent(in, out.get(), st, carried, progress, cancelled)) {
         outcome = failed(error);
         return true;
     }
@@ -541,6 +580,7 @@ bool copyUnnamed(int in, const struct stat &st, const Folder &to, const NativeNa
         if (error == 0)
             error = out.close();
         outcome = error != 0 ? refusal(error) : doneOutcome(place, st, written);
+        setCarried(outcome, carried);
         return true;
     }
 }
@@ -567,9 +607,11 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
 
     // Every rule writes an unnamed file where the file system has them, so
     // that nothing of a copy is left behind by a crash.
+    Carried carried(in.get(), st);
     if (unnamedFilesWork()) {
         CopyOutcome outcome;
-        if (copyUnnamed(in.get(), st, to, target, rule, candidate, progress, keep, outcome))
+        if (copyUnnamed(in.get(), st, carried, to, target, rule, candidate, progress, keep,
+                        outcome))
             return outcome;
     }
 
@@ -581,14 +623,14 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
     Fd out;
     const int created = createTemporary(place, [&](const char *temp) {
         out.reset(::openat(place.folder, temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                           creationMode(st)));
+                           creationMode(carried)));
         return out.valid() ? 0 : errno;
     });
     if (created != 0)
         return failed(created);
 
     bool cancelled = false;
-    int error = copyContent(in.get(), out.get(), st, progress, cancelled);
+    int error = copyContent(in.get(), out.get(), st, carried, progress, cancelled);
     const FileId written = writtenId(out.get());
     if (error == 0 && !cancelled)
         error = out.close();
@@ -597,7 +639,9 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
         removeTemporary(place);
         return cancelled ? withStatus(CopyStatus::Cancelled) : failed(error);
     }
-    return commitOutcome(place, rule, candidate, n, st, written);
+    CopyOutcome outcome = commitOutcome(place, rule, candidate, n, st, written);
+    setCarried(outcome, carried);
+    return outcome;
 }
 
 // The identity of the finished temporary entry, before its commit.

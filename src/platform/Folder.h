@@ -106,8 +106,11 @@ public:
     qint64 fileSizeOf(const NativeName &name) const;
 
     // Gives this folder the permission bits of `source`, less the group and
-    // other write bits that the process's creation mask takes away.
-    SystemResult takePermissionsOf(const Folder &source) const;
+    // other write bits that the process's creation mask takes away, with its
+    // access rules and extended attributes. Where the file system cannot
+    // hold one of them, the folder grants no more than the source did and
+    // `attributesLost` tells so.
+    SystemResult takePermissionsOf(const Folder &source, bool *attributesLost = nullptr) const;
 
     // Deletes the entry `name` that is not a folder (a link is deleted itself).
     SystemResult removeFile(const NativeName &name) const;

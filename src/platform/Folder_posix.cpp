@@ -1,5 +1,6 @@
 #include "platform/Folder.h"
 
+#include "platform/AccessRules_posix.h"
 #include "platform/PosixSupport.h"
 
 #include <dirent.h>
@@ -274,13 +275,27 @@ qint64 Folder::fileSizeOf(const NativeName &name) const
     return qint64(st.stx_size);
 }
 
-SystemResult Folder::takePermissionsOf(const Folder &source) const
+SystemResult Folder::takePermissionsOf(const Folder &source, bool *attributesLost) const
 {
     struct stat st;
-    if (::fstat(int(source.m_handle), &st) != 0 ||
-        ::fchmod(int(m_handle), posix::copiedMode(st.st_mode, 07777)) != 0)
+    if (::fstat(int(source.m_handle), &st) != 0)
         return SystemResult::fromErrno(errno);
-    return {};
+    // Attributes while the folder is still its owner's alone, then the mode,
+    // then the access rules, whose mask sets the mode's group bits.
+    const posix::CarriedAttributes attributes(int(source.m_handle), st.st_mode);
+    bool complete = attributes.copyAttributes(int(m_handle));
+    const mode_t mode = (st.st_mode & 07000) | attributes.safeMode();
+    SystemResult result;
+    if (::fchmod(int(m_handle), posix::copiedMode(mode, 07777)) != 0) {
+        result = SystemResult::fromErrno(errno);
+        complete = complete && !attributes.hasAccessRules();
+    } else {
+        complete =
+            attributes.copyAccessRules(int(m_handle), posix::creationMask() & 022) && complete;
+    }
+    if (attributesLost)
+        *attributesLost = !complete;
+    return result;
 }
 
 SystemResult Folder::removeFile(const NativeName &name) const

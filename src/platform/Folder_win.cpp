@@ -206,9 +206,11 @@ qint64 Folder::fileSizeOf(const NativeName &name) const
     return (qint64(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-SystemResult Folder::takePermissionsOf(const Folder &) const
+SystemResult Folder::takePermissionsOf(const Folder &, bool *attributesLost) const
 {
     // A new folder takes its permissions from the folder it is made in.
+    if (attributesLost)
+        *attributesLost = false;
     return {};
 }
 

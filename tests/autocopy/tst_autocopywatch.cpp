@@ -2,12 +2,15 @@
 #include "support/TestDir.h"
 #include "WatchedFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
 #include <stdexcept>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +35,15 @@ struct Host : AutoCopyHost {
     }
     void showResult(const QString &text) override { results.append(text); }
 };
+
+// Gives `path` the modification time `when` plus `nanoseconds`, a finer
+// time than a QDateTime holds.
+void setModifiedNs(const QString &path, const QDateTime &when, long nanoseconds)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {time_t(when.toSecsSinceEpoch()), nanoseconds}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
 
 // A watch on a clock of the test's own.
 struct Watch {
@@ -67,6 +79,9 @@ private Q_SLOTS:
     void vanishedFileToldOnceOthersChecked();
     void stopWhileBoxOpenEndsPass();
     void checkingClearedHoweverPassEnds();
+    void rewrittenBetweenCopies();
+    void targetFoldersBelowDestination_data();
+    void targetFoldersBelowDestination();
 };
 
 void TestAutoCopyWatch::limit_data()
@@ -158,23 +173,33 @@ void TestAutoCopyWatch::targetPaths()
 
 void TestAutoCopyWatch::changes_data()
 {
+    QTest::addColumn<bool>("rewritten");
     QTest::addColumn<int>("shiftSecs");
+    QTest::addColumn<int>("shiftNs"); // within the same millisecond
     QTest::addColumn<bool>("copied");
-    QTest::newRow("later") << 60 << true;
-    QTest::newRow("earlier, an older version put back") << -3600 << true;
-    QTest::newRow("same time") << 0 << false;
+    QTest::newRow("later") << true << 60 << 0 << true;
+    QTest::newRow("earlier, an older version put back") << true << -3600 << 0 << true;
+    // A write is a change even where it leaves the time as it was.
+    QTest::newRow("same time") << true << 0 << 0 << true;
+    QTest::newRow("same millisecond, another nanosecond") << true << 0 << 1234 << true;
+    QTest::newRow("untouched") << false << 0 << 0 << false;
 }
 
 void TestAutoCopyWatch::changes()
 {
+    QFETCH(bool, rewritten);
     QFETCH(int, shiftSecs);
+    QFETCH(int, shiftNs);
     QFETCH(bool, copied);
     TestDir dir;
     const QString file = dir.file(QStringLiteral("文書.txt"), "v1", Seen);
     const QString dest = dir.folder(QStringLiteral("先"));
     Watch w;
     QVERIFY(w.watch.start({file}, {dest}));
-    rewrite(file, "v2", Seen.addSecs(shiftSecs));
+    if (rewritten)
+        rewrite(file, "v2", Seen.addSecs(shiftSecs));
+    if (shiftNs)
+        setModifiedNs(file, Seen.addSecs(shiftSecs), shiftNs);
 
     w.pass();
     QCOMPARE(QFile::exists(dest + QStringLiteral("/文書.txt")), copied);
@@ -361,6 +386,84 @@ void TestAutoCopyWatch::checkingClearedHoweverPassEnds()
     QCOMPARE(w.host.failures, 1);
     QVERIFY(!w.watch.isChecking());
     QCOMPARE(w.watch.autoCopyCheckTime(), w.now);
+}
+
+// Copies read the file they copy: the copies of one pass that read
+// different states of it (a write between them, within the same
+// millisecond) make the next pass copy it again, so that no copy stays stale.
+void TestAutoCopyWatch::rewrittenBetweenCopies()
+{
+    TestDir dir;
+    const QString file = dir.file(QStringLiteral("文書.txt"), "v1", Seen);
+    const QString first = dir.folder(QStringLiteral("一"));
+    const QString second = dir.folder(QStringLiteral("二"));
+    const QString missing = dir(QStringLiteral("無い先"));
+    Watch w;
+    QVERIFY(w.watch.start({file}, {first, missing, second}));
+    rewrite(file, "v2", Seen.addSecs(1));
+    // While the failure's box is open, the file is saved again with the same
+    // size and the same millisecond.
+    w.host.onBox = [&] {
+        rewrite(file, "v3", Seen.addSecs(1));
+        setModifiedNs(file, Seen.addSecs(1), 1);
+        w.host.onBox = nullptr;
+    };
+
+    w.pass();
+    QCOMPARE(contentOf(first + QStringLiteral("/文書.txt")), QByteArray("v2"));
+    QCOMPARE(contentOf(second + QStringLiteral("/文書.txt")), QByteArray("v3"));
+    w.pass();
+    QCOMPARE(contentOf(first + QStringLiteral("/文書.txt")), QByteArray("v3"));
+    QCOMPARE(w.host.results.size(), 2);
+}
+
+// The folders below a destination are entered as a copy run enters them:
+// one made there takes its source folder's permissions once the copy is
+// in, and another user's link there fails the copy instead of leading it
+// elsewhere; this user's own link is followed.
+void TestAutoCopyWatch::targetFoldersBelowDestination_data()
+{
+    QTest::addColumn<QString>("below"); // what stands at Backup/Proj
+    QTest::newRow("folder made, read-only like its source") << "made";
+    QTest::newRow("own link") << "own link";
+    QTest::newRow("another user's link") << "foreign link";
+}
+
+void TestAutoCopyWatch::targetFoldersBelowDestination()
+{
+    QFETCH(QString, below);
+    const bool foreign = below == QLatin1String("foreign link");
+    if (foreign && ::geteuid() != 0)
+        QSKIP("only root can give a link to another user");
+    TestDir dir;
+    const QString a = dir.file(QStringLiteral("Data/Proj/sub/a.txt"), "old a", Seen);
+    const QString sub = dir(QStringLiteral("Data/Proj/sub"));
+    const QString backup = dir.folder(QStringLiteral("Backup"));
+    const QString elsewhere = dir.folder(QStringLiteral("elsewhere"));
+    const QString link = backup + QStringLiteral("/Proj");
+    if (below != QLatin1String("made")) {
+        QVERIFY(QFile::link(elsewhere, link));
+        if (foreign)
+            QCOMPARE(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    }
+    ::chmod(QFile::encodeName(sub).constData(), 0555);
+    Watch w;
+    QVERIFY(w.watch.start({dir(QStringLiteral("Data/Proj"))}, {backup}));
+    rewrite(a, "new a", Seen.addSecs(5));
+
+    w.pass();
+    ::chmod(QFile::encodeName(sub).constData(), 0755);
+
+    const QString copy = link + QStringLiteral("/sub/a.txt");
+    QCOMPARE(w.host.failures, foreign ? 1 : 0);
+    QCOMPARE(contentOf(copy, "(none)"), foreign ? QByteArray("(none)") : QByteArray("new a"));
+    QVERIFY(!foreign || QDir(elsewhere).isEmpty());
+    struct stat st;
+    if (!foreign) {
+        QCOMPARE(::stat(QFile::encodeName(link + QStringLiteral("/sub")).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0555);
+        ::chmod(QFile::encodeName(link + QStringLiteral("/sub")).constData(), 0755);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAutoCopyWatch)

@@ -1,5 +1,6 @@
 #include "CopyFixture.h"
 #include "copy/CopyTexts.h"
+#include "support/AccessRules.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
 #include "support/TestMain.h"
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void ordinaryMoveIntoTwoDestinations();
     void cancelWhileWaitingForTheDisk();
     void listChangedAfterTheRun();
+    void accessRulesTravel_data();
+    void accessRulesTravel();
 };
 
 namespace {
@@ -331,6 +334,76 @@ void TestMoveLoss::listChangedAfterTheRun()
     QVERIFY(!QFile::exists(b));
     QCOMPARE(f.sourceRows(), QStringList{c});
     QVERIFY(QFile::exists(c));
+}
+
+void TestMoveLoss::accessRulesTravel_data()
+{
+    QTest::addColumn<bool>("plainTarget"); // a file system without ACLs or attributes
+    QTest::newRow("into a folder that holds them") << false;
+    QTest::newRow("onto a file system without them") << true;
+}
+
+// A file shared by an ACL and a folder with a default ACL, moved: they
+// arrive with their access rules, or, where the target cannot hold them,
+// their copies grant no more than the sources and the sources stay.
+void TestMoveLoss::accessRulesTravel()
+{
+    using namespace access_rules;
+    QFETCH(bool, plainTarget);
+    CopyFixture f;
+    TestDir dir;
+    std::unique_ptr<NoAttributesFileSystem> plain;
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    if (plainTarget) {
+        plain = std::make_unique<NoAttributesFileSystem>(dst);
+        if (plain->path().isEmpty())
+            QSKIP("cannot mount a ramfs here (root only)");
+    }
+    const QString file = dir.file(str("src/共有.txt"), "shared");
+    ::chmod(QFile::encodeName(file).constData(), 0600);
+    QVERIFY(setAttribute(file, "user.xdg.comment", "memo"));
+    if (!setAcl(file, QStringLiteral("u:%1:r").arg(otherUser())))
+        QSKIP("no ACLs here (setfacl missing?)");
+    const QString folder = dir.folder(str("src/チーム"));
+    dir.file(str("src/チーム/中.txt"), "inside");
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    QVERIFY(setAcl(folder, QStringLiteral("u:%1:rx").arg(otherUser())));
+    QVERIFY(setAcl(folder, QStringLiteral("u:%1:rx").arg(otherUser()), true));
+    const QByteArray fileAcl = aclOf(file);
+    const QByteArray folderAcl = aclOf(folder);
+    const QByteArray folderDefaults = aclOf(folder, true);
+    const int fileMode = modeOf(file);
+
+    f.form.AddCopyFiles({file, folder});
+    f.form.AddPasteFoldas({dst});
+    f.ui->BtnMove->click();
+
+    const QString copiedFile = dst + str("/共有.txt");
+    const QString copiedFolder = dst + str("/チーム");
+    QCOMPARE(contentOf(copiedFile), QByteArray("shared"));
+    QCOMPARE(contentOf(copiedFolder + str("/中.txt")), QByteArray("inside"));
+    if (!plainTarget) {
+        QVERIFY2(f.messages.entries.isEmpty(), qPrintable(f.messages.texts().join(u'|')));
+        QCOMPARE(aclOf(copiedFile), fileAcl);
+        QCOMPARE(modeOf(copiedFile), fileMode);
+        QCOMPARE(attributeOf(copiedFile, "user.xdg.comment"), QByteArray("memo"));
+        QCOMPARE(aclOf(copiedFolder), folderAcl);
+        QCOMPARE(aclOf(copiedFolder, true), folderDefaults);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!QFile::exists(folder));
+        QCOMPARE(f.sourceRows(), QStringList());
+    } else {
+        // The group bits come from the group entry (none), not the mask.
+        QCOMPARE(modeOf(copiedFile), 0600);
+        QCOMPARE(modeOf(copiedFolder), 0700);
+        // Then the selection pass finds no row gone, as after any kept move.
+        QCOMPARE(f.messages.plainTexts().value(0), CopyTexts::keptAfterMove({file, folder}));
+        QCOMPARE(contentOf(file), QByteArray("shared"));
+        QCOMPARE(aclOf(file), fileAcl);
+        QCOMPARE(aclOf(folder, true), folderDefaults);
+        QCOMPARE(f.sourceRows(), (QStringList{file, folder}));
+    }
+    QVERIFY(f.idle());
 }
 
 FANFILE_TEST_MAIN(TestMoveLoss)

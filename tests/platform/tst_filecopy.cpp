@@ -1,5 +1,6 @@
 #include "platform/FileCopy.h"
 #include "platform/PlatformError.h"
+#include "support/AccessRules.h"
 #include "support/TestDir.h"
 
 #include <QDir>
@@ -124,6 +125,11 @@ private Q_SLOTS:
     void followsLinkedSource();
     void copiesLinkAsLink();
     void durableWrite();
+    void keepsAccessRulesAndAttributes_data();
+    void keepsAccessRulesAndAttributes();
+    void grantsNoMoreWhereRulesCannotBeKept_data();
+    void grantsNoMoreWhereRulesCannotBeKept();
+    void tellsSourceChangedDuringCopy();
 };
 
 void TestFileCopy::keepsDataTimeAndMode_data()
@@ -493,6 +499,120 @@ void TestFileCopy::durableWrite()
     QVERIFY(write.wait(60'000));
     QVERIFY(write.result().ok());
     QCOMPARE(write.failedFolder(), QString());
+}
+
+void TestFileCopy::keepsAccessRulesAndAttributes_data()
+{
+    QTest::addColumn<bool>("failIfExists"); // the named temporary file, else the unnamed one
+    QTest::addColumn<int>("mode");
+    QTest::newRow("unnamed file") << false << 0600;
+    QTest::newRow("named temporary file") << true << 0600;
+    // Setting a user attribute needs write permission on the copy.
+    QTest::newRow("read-only") << false << 0400;
+}
+
+// A file shared with one user by an ACL keeps the ACL, its mode and its
+// user attributes, as cp -a keeps them.
+void TestFileCopy::keepsAccessRulesAndAttributes()
+{
+    using namespace access_rules;
+    QFETCH(bool, failIfExists);
+    QFETCH(int, mode);
+    TestDir dir;
+    const QString source = dir.file(QStringLiteral("src/共有.txt"), "shared");
+    QVERIFY(setAttribute(source, "user.xdg.comment", "コメント"));
+    QVERIFY(setAttribute(source, "user.empty", QByteArray()));
+    ::chmod(QFile::encodeName(source).constData(), mode_t(mode));
+    if (!setAcl(source, QStringLiteral("u:%1:r").arg(otherUser())))
+        QSKIP("no ACLs here (setfacl missing?)");
+    const QByteArray acl = aclOf(source);
+    QVERIFY(acl.contains("user:65534:r--"));
+    const int sourceMode = modeOf(source);
+    const QString target = dir.folder(QStringLiteral("dst")) + QStringLiteral("/共有.txt");
+
+    const auto outcome = platform::copyFile(source, target, failIfExists);
+
+    QCOMPARE(outcome.status, CopyStatus::Done);
+    QVERIFY(!outcome.attributesLost);
+    QCOMPARE(contentOf(target), QByteArray("shared"));
+    QCOMPARE(aclOf(target), acl);
+    QCOMPARE(modeOf(target), sourceMode);
+    QCOMPARE(attributeOf(target, "user.xdg.comment"), QByteArray("コメント"));
+    QCOMPARE(attributeOf(target, "user.empty"), QByteArray());
+}
+
+void TestFileCopy::grantsNoMoreWhereRulesCannotBeKept_data()
+{
+    QTest::addColumn<bool>("failIfExists");
+    QTest::addColumn<QString>("acl");
+    QTest::addColumn<int>("expectedMode");
+    QTest::addColumn<bool>("attribute");
+    // The mode's group bits are the mask (r): the group itself has none.
+    QTest::newRow("unnamed file") << false << QStringLiteral("u:65534:r") << 0600 << false;
+    QTest::newRow("named temporary file") << true << QStringLiteral("u:65534:r") << 0600 << false;
+    QTest::newRow("group within the mask")
+        << false << QStringLiteral("u:65534:rw,g::rw,m::r") << 0640 << false;
+    QTest::newRow("user attribute only") << false << QString() << 0600 << true;
+}
+
+// A target file system without ACLs or attributes: the copy is no wider
+// than the source, at no moment, and the outcome says what was lost.
+void TestFileCopy::grantsNoMoreWhereRulesCannotBeKept()
+{
+    using namespace access_rules;
+    QFETCH(bool, failIfExists);
+    QFETCH(QString, acl);
+    QFETCH(int, expectedMode);
+    QFETCH(bool, attribute);
+    TestDir dir;
+    const NoAttributesFileSystem plain(dir.folder(QStringLiteral("ramfs")));
+    if (plain.path().isEmpty())
+        QSKIP("cannot mount a ramfs here (root only)");
+    const QString source = dir.file(QStringLiteral("src/a.txt"), randomData(3 * 1024 * 1024));
+    ::chmod(QFile::encodeName(source).constData(), 0600);
+    if (!acl.isEmpty())
+        QVERIFY(setAcl(source, acl));
+    if (attribute)
+        QVERIFY(setAttribute(source, "user.xdg.origin.url", "https://example.org/"));
+    const QString target = plain.path() + QStringLiteral("/a.txt");
+
+    // Whatever shows in the target's folder while the data is written.
+    int widest = 0;
+    ProgressLog log;
+    log.onFirstCall = [&] {
+        for (const QString &name : entriesOf(plain.path()))
+            widest |= modeOf(plain.path() + QLatin1Char('/') + name);
+    };
+    const auto outcome = platform::copyFile(source, target, failIfExists, log.callback());
+
+    QCOMPARE(outcome.status, CopyStatus::Done);
+    QVERIFY(outcome.attributesLost);
+    QCOMPARE(contentOf(target), contentOf(source));
+    QCOMPARE(modeOf(target), expectedMode);
+    QCOMPARE(widest & ~expectedMode, 0);
+}
+
+// The source is looked at again after its data: a write meanwhile is told.
+void TestFileCopy::tellsSourceChangedDuringCopy()
+{
+    TestDir dir;
+    const QString source = dir.file(QStringLiteral("src/log.txt"), randomData(64 * 1024));
+    const QString target = dir.folder(QStringLiteral("dst")) + QStringLiteral("/log.txt");
+
+    auto outcome = platform::copyFile(source, target, false);
+    QCOMPARE(outcome.status, CopyStatus::Done);
+    QVERIFY(!outcome.sourceChanged);
+
+    ProgressLog log;
+    log.onFirstCall = [&] {
+        // Rewritten in place, same size, within the same moment.
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.write("rewritten");
+    };
+    outcome = platform::copyFile(source, target, false, log.callback());
+    QCOMPARE(outcome.status, CopyStatus::Done);
+    QVERIFY(outcome.sourceChanged);
 }
 
 QTEST_GUILESS_MAIN(TestFileCopy)
