@@ -1,6 +1,6 @@
 #include "app/AppStyle.h"
 
-#include "controls/VerticalTabStyle.h"
+#include "app/GraphiteStyle.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -29,6 +29,9 @@ QPalette graphitePalette()
     p.setColor(QPalette::Shadow, QColor(0x12, 0x13, 0x15));
     p.setColor(QPalette::Highlight, QColor(0x1f, 0x8f, 0xc8));
     p.setColor(QPalette::HighlightedText, Qt::white);
+    // Lists show their selection dimmed while another control has the focus.
+    p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0x55, 0x6b, 0x7d));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(0xe4, 0xe6, 0xe9));
     p.setColor(QPalette::ToolTipBase, QColor(0x2a, 0x2c, 0x30));
     p.setColor(QPalette::ToolTipText, text);
     p.setColor(QPalette::PlaceholderText, disabledText);
@@ -46,7 +49,7 @@ bool applyGraphiteStyle(QApplication &app)
     QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"));
     if (!fusion)
         return false;
-    QApplication::setStyle(new VerticalTabStyle(fusion, SideTabLength, SideTabThickness));
+    QApplication::setStyle(new GraphiteStyle(fusion, SideTabLength, SideTabThickness));
     QApplication::setPalette(graphitePalette());
     Q_UNUSED(app);
     return true;

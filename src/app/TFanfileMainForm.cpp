@@ -46,6 +46,9 @@ TFanfileMainForm::TFanfileMainForm(Messages &messages, QWidget *parent)
     ui->BtnMove->setIcon(AppIcons::moveRun());
     ui->BtnDoMove->setIcon(AppIcons::moveRun());
     ui->LESendToNameLabel->setBuddy(ui->LESendToName);
+    // Enter presses the focused button, as Space does.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(true);
 
     // Invisible components.
     DropFileTargetToCopyFiles = new TFileDropTarget(this);
@@ -138,6 +141,12 @@ void TFanfileMainForm::FormCreate()
 
     // 9 and 10. The saved operations; the first one selected, its tab in front.
     LoadOperationList();
+
+    // The keyboard starts on the list of the tab in front.
+    if (ui->PageControl1->currentWidget() == ui->TabSheetDoCopy)
+        ui->ListViewDoCopy->setFocus();
+    else
+        ui->ListViewCopyFiles->setFocus();
 }
 
 namespace {

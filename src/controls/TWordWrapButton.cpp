@@ -1,12 +1,21 @@
 #include "controls/TWordWrapButton.h"
 
-#include "controls/WrappedText.h"
-
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 TWordWrapButton::TWordWrapButton(QWidget *parent) : QPushButton(parent)
 {
+}
+
+namespace {
+
+constexpr int Margin = 3;
+
+} // namespace
+
+WrappedText TWordWrapButton::caption() const
+{
+    return WrappedText(text(), font(), width() - 2 * Margin);
 }
 
 void TWordWrapButton::paintEvent(QPaintEvent *)
@@ -16,9 +25,8 @@ void TWordWrapButton::paintEvent(QPaintEvent *)
     initStyleOption(&option);
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
 
-    const int margin = 3;
-    const QRect area = rect().adjusted(margin, margin, -margin, -margin);
-    const WrappedText lines(option.text, font(), area.width());
+    const QRect area = rect().adjusted(Margin, Margin, -Margin, -Margin);
+    const WrappedText lines = caption();
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     const int top = area.top() + qMax(0, (area.height() - lines.size().height()) / 2);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/WrappedText.h"
+
 #include <QPushButton>
 
 // A push button whose caption wraps onto several lines, centred.
@@ -8,6 +10,9 @@ class TWordWrapButton : public QPushButton {
 
 public:
     explicit TWordWrapButton(QWidget *parent = nullptr);
+
+    // The caption broken into lines as the button shows it.
+    WrappedText caption() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

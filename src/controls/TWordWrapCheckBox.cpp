@@ -1,7 +1,5 @@
 #include "controls/TWordWrapCheckBox.h"
 
-#include "controls/WrappedText.h"
-
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -25,6 +23,11 @@ QSize TWordWrapCheckBox::sizeHint() const
     return size().isValid() ? size() : QCheckBox::sizeHint();
 }
 
+WrappedText TWordWrapCheckBox::caption() const
+{
+    return WrappedText(text(), font(), textRect().width());
+}
+
 void TWordWrapCheckBox::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
@@ -40,7 +43,7 @@ void TWordWrapCheckBox::paintEvent(QPaintEvent *)
     painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, indicator);
 
     const QRect text = textRect();
-    const WrappedText lines(option.text, font(), text.width());
+    const WrappedText lines = caption();
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     lines.draw(painter, text.topLeft(), false);

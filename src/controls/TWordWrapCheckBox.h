@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/WrappedText.h"
+
 #include <QCheckBox>
 
 // A check box whose caption wraps within the box's width, with the indicator
@@ -11,6 +13,8 @@ public:
     explicit TWordWrapCheckBox(QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
+    // The caption broken into lines as the box shows it.
+    WrappedText caption() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

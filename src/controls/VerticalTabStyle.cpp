@@ -95,4 +95,11 @@ void VerticalTabStyle::drawControl(ControlElement element, const QStyleOption *o
             break;
     }
     painter->restore();
+
+    if (tab->state.testFlag(State_HasFocus)) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(*tab);
+        focus.rect = r.adjusted(1, 1, -1, -1);
+        proxy()->drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+    }
 }

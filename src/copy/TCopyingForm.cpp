@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 
 TCopyingForm::TCopyingForm(QWidget &owner, const std::function<void(QWidget *)> &changeFont,
                            HandlerGuard &handlers, EventPump &events)
@@ -23,6 +24,9 @@ TCopyingForm::TCopyingForm(QWidget &owner, const std::function<void(QWidget *)> 
     setFixedSize(364, 246);
     handlers.bind(ui->BtnCancelCopy, &QPushButton::clicked, this,
                   [this] { BtnCancelCopyClick(ui->BtnCancelCopy); });
+    // Escape presses Cancel.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated,
+            ui->BtnCancelCopy, &QPushButton::click);
     FormCreate(changeFont);
 }
 

@@ -5,6 +5,7 @@
 #include "ui_TFanfileMainForm.h"
 
 #include <QMouseEvent>
+#include <QShortcut>
 
 void TFanfileMainForm::bindEditorHandlers()
 {
@@ -28,6 +29,16 @@ void TFanfileMainForm::bindEditorHandlers()
     }
     bind(ui->BtnCancelGettingFileSize, &QPushButton::clicked,
          &TFanfileMainForm::BtnCancelGettingFileSizeClick);
+
+    // Delete in a list does what the list's "登録削除" button does.
+    const auto deleteKey = [this](QAbstractItemView *list, QPushButton *button) {
+        auto *key = new QShortcut(QKeySequence(Qt::Key_Delete), list);
+        key->setContext(Qt::WidgetShortcut);
+        m_handlers.bind(key, &QShortcut::activated, this,
+                        [this, button] { BtnClear_CopyFilesClick(button); });
+    };
+    deleteKey(ui->ListViewCopyFiles, ui->BtnClear_CopyFiles);
+    deleteKey(ui->ListBoxPasteFoldas, ui->BtnClear_PasteFoldas);
 
     // Owner-drawn rows in the list's own font, as designed.
     QListWidget *pasteFoldas = ui->ListBoxPasteFoldas;

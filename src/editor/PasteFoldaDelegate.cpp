@@ -18,10 +18,13 @@ void PasteFoldaDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 {
     painter->save();
     const bool selected = option.state.testFlag(QStyle::State_Selected);
+    // The system's highlight, dimmed while the list does not have the focus.
     const QPalette system = QApplication::palette();
-    painter->fillRect(option.rect, selected ? system.color(QPalette::Highlight)
+    const QPalette::ColorGroup group =
+        option.state.testFlag(QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+    painter->fillRect(option.rect, selected ? system.color(group, QPalette::Highlight)
                                             : option.palette.color(QPalette::Base));
-    painter->setPen(selected ? system.color(QPalette::HighlightedText) : QColor(Qt::black));
+    painter->setPen(selected ? system.color(group, QPalette::HighlightedText) : QColor(Qt::black));
     painter->setFont(m_font);
     const QRect text = option.rect.adjusted(2, 0, 0, 0);
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -6,8 +6,9 @@
 // Draws the rows of the destination list: 20 pixels high, in the list's own
 // design font (the window's font rule does not reach it), the text 2 pixels
 // from the left and vertically centred; selected rows in the highlight
-// colours, others on the list's background in black. Each row is as wide as
-// the list's horizontal scroll extent.
+// colours (dimmed while the list has no focus), others on the list's
+// background in black. Each row is as wide as the list's horizontal scroll
+// extent.
 class PasteFoldaDelegate : public QStyledItemDelegate {
     Q_OBJECT
 

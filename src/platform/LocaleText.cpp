@@ -10,10 +10,7 @@ QString dateTimeText(const QDateTime &time)
     const QString date = locale.toString(time.date(), QLocale::ShortFormat);
     if (time.time() == QTime(0, 0))
         return date;
-    // The long time of the locale, without the time zone some locales add.
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return date + QLatin1Char(' ') + locale.toString(time.time(), format.trimmed());
+    return date + QLatin1Char(' ') + locale.toString(time.time(), longTimeFormat());
 }
 
 QString groupedNumber(qint64 value)

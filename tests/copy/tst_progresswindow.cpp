@@ -15,6 +15,7 @@ private Q_SLOTS:
     void layout();
     void window();
     void cancelButton();
+    void escapeCancelsLikeTheButton();
     void closeOnlyWithMainWindowShown();
 };
 
@@ -114,6 +115,44 @@ void TestProgressWindow::cancelButton()
     f.form.CopyingForm->BtnCancelCopyClick(cancel);
     QCOMPARE(f.progress->LblCopying->text(), QStringLiteral("x"));
     QVERIFY(f.form.StopCopy);
+}
+
+// Escape in the progress window during a move: the run stops as after a
+// press of Cancel (the row in hand and the later ones stay), and a second
+// Escape changes nothing.
+void TestProgressWindow::escapeCancelsLikeTheButton()
+{
+    CopyFixture f;
+    TestDir dir;
+    QStringList sources;
+    for (int i = 1; i <= 3; ++i)
+        sources << dir.file(QStringLiteral("src/%1.txt").arg(i), QByteArray::number(i));
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    dir.file(QStringLiteral("dst/2.txt"), "old");
+    f.form.AddCopyFiles(sources);
+    f.form.AddPasteFoldas({dst});
+    QString caption;
+    bool enabled = true;
+    int cancels = 0;
+    connect(f.form.CopyingForm, &TCopyingForm::cancelRequested, this, [&] { ++cancels; });
+    f.messages.onShow = [&](const ScriptedMessages::Entry &) {
+        if (!QTest::qWaitForWindowActive(f.form.CopyingForm))
+            return;
+        QTest::keyClick(f.form.CopyingForm, Qt::Key_Escape);
+        caption = f.progress->LblCopying->text();
+        enabled = f.progress->BtnCancelCopy->isEnabled();
+        QTest::keyClick(f.form.CopyingForm, Qt::Key_Escape);
+    };
+    f.messages.buttonAnswers.enqueue(QMessageBox::Yes);
+    f.ui->BtnMove->click();
+
+    QCOMPARE(cancels, 1);
+    QCOMPARE(caption, QStringLiteral("キャンセル処理中..."));
+    QVERIFY(!enabled);
+    QCOMPARE(treeOf(dst), strings({"1.txt = 1", "2.txt = 2"}));
+    QCOMPARE(f.form.isNoCopyed(), QList<bool>({false, true, true}));
+    QCOMPARE(f.sourceRows(), sources.mid(1));
+    QVERIFY(f.idle());
 }
 
 void TestProgressWindow::closeOnlyWithMainWindowShown()

@@ -145,7 +145,9 @@ void TestDestinationList::rowLook()
     f.form.AddPasteFoldas({dir.folder(QStringLiteral("a")), dir.folder(QStringLiteral("b"))});
     auto *list = f.ui->ListBoxPasteFoldas;
     f.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    // The selection in the full highlight while the list has the focus.
+    list->setFocus();
     QCOMPARE(list->visualItemRect(list->item(0)).height(), 20);
     QCOMPARE(list->visualItemRect(list->item(1)).top(), 20);
     QCOMPARE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), 1000);
