@@ -265,9 +265,9 @@ void TestWinPlatform::shellLinkRoundTrip()
     QVERIFY(!QFile::exists(link));
 
     // A shortcut whose extension is in capitals is found all the same.
-    QVERIFY(platform::CreateShortcut(target, links, str("大文字")));
+    QVERIFY(platform::CreateShortcut(target, links, str("仮")));
     const QString upper = links + str("\\大文字.LNK");
-    QVERIFY(QFile::rename(links + str("\\大文字.lnk"), upper));
+    QVERIFY(QFile::rename(links + str("\\仮.lnk"), upper));
     QCOMPARE(platform::FindShortcut(target, links), upper);
     QVERIFY(platform::DeleteShortcut(target, links));
     QVERIFY(!QFile::exists(upper));
