@@ -1,5 +1,7 @@
 #pragma once
 
+#include "copy/OverwriteMode.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -35,5 +37,5 @@ public:
     // An error box; modal.
     virtual void showError(const QString &text) = 0;
     // The overwrite mode changed during the run (the Cancel answer).
-    virtual void modeChanged(int mode) = 0;
+    virtual void modeChanged(OverwriteMode mode) = 0;
 };

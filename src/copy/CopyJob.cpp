@@ -58,11 +58,11 @@ bool leavesFilesToFail(ErrorKind kind)
            kind == ErrorKind::Exists || kind == ErrorKind::NotFolder || kind == ErrorKind::NoSpace;
 }
 
-platform::TargetRule ruleOf(int mode)
+platform::TargetRule ruleOf(OverwriteMode mode)
 {
-    return mode == 0   ? platform::TargetRule::FailIfExists
-           : mode == 1 ? platform::TargetRule::Replace
-                       : platform::TargetRule::Numbered;
+    return mode == OverwriteMode::Ask         ? platform::TargetRule::FailIfExists
+           : mode == OverwriteMode::Overwrite ? platform::TargetRule::Replace
+                                              : platform::TargetRule::Numbered;
 }
 
 // A path as a file system that ignores letter case or normalises names
@@ -193,7 +193,7 @@ CopyResult CopyJob::run()
             }
         }
     } catch (const platform::PlatformError &error) {
-        result.errorText = error.message();
+        result.error = error;
     }
 
     tellStoppedDestinations();
@@ -204,8 +204,7 @@ CopyResult CopyJob::run()
     bool anyCopied = false;
     for (qsizetype i = 0; i < rows; ++i)
         anyCopied = anyCopied || (m_plan.takesPart.value(i) && !result.IsNoCopyed.at(i));
-    if (m_plan.move && !result.cancelled && result.errorText.isEmpty() && anyCopied &&
-        !makeDurable()) {
+    if (m_plan.move && !result.cancelled && !result.error && anyCopied && !makeDurable()) {
         // Nothing may be deleted whose copy is not known to be on the disk.
         result.cancelled = m_host.cancelRequested();
         markFrom(0);
@@ -405,7 +404,7 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
         return false;
     }
     m_host.fileStarted(source.name.text());
-    if (m_mode < 0 || m_mode > 2) {
+    if (m_mode == OverwriteMode::None) {
         // No option chosen: no name to copy to.
         m_host.showMessage(CopyTexts::failure(source.path(), target.folderPath));
         return false;
@@ -433,7 +432,7 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
     // the ask mode the question comes even after the Cancel answer; in the
     // overwrite mode the later source is left out.
     platform::CopyOutcome first;
-    if (m_mode == 1 && writtenThisRun(target))
+    if (m_mode == OverwriteMode::Overwrite && writtenThisRun(target))
         first.status = platform::CopyStatus::Kept;
     else
         first = copy(ruleOf(m_mode), true, ownCopies);
@@ -444,7 +443,7 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
         return false;
     }
     if (first.status == platform::CopyStatus::Kept) {
-        if (m_startMode != 0) {
+        if (m_startMode != OverwriteMode::Ask) {
             m_host.showMessage(CopyTexts::sameNameInRun(source.path(), target.path()));
             return false;
         }
@@ -454,7 +453,7 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
         // A destination that fails as a whole is told once, at the end.
         if (failedAt(first, target))
             return false;
-        if (m_mode != 0) {
+        if (m_mode != OverwriteMode::Ask) {
             m_host.showMessage(CopyTexts::failure(source.path(), target.folderPath));
             return false;
         }
@@ -468,9 +467,9 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
     const qsizetype replacedRow =
         writtenThisRun(target) ? m_writtenPaths.value(foldedPath(target.path()), -1) : -1;
     const platform::CopyOutcome second = copy(platform::TargetRule::Replace, false, {});
-    if (answer == CopyHost::Answer::Cancel && m_mode != 1) {
-        m_mode = 1;
-        m_host.modeChanged(1);
+    if (answer == CopyHost::Answer::Cancel && m_mode != OverwriteMode::Overwrite) {
+        m_mode = OverwriteMode::Overwrite;
+        m_host.modeChanged(m_mode);
     }
     if (second.done()) {
         if (replacedRow >= 0)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "copy/MoveRecord.h"
+#include "copy/OverwriteMode.h"
 #include "platform/FileCopy.h"
 #include "platform/Folder.h"
+#include "platform/PlatformError.h"
 #include "platform/NativeName.h"
 
 #include <QList>
@@ -12,6 +14,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class CopyHost;
 
@@ -20,16 +23,16 @@ struct CopyPlan {
     QStringList rows;         // every source row's path, in list order
     QList<bool> takesPart;    // per row
     QStringList destinations; // the destinations that take part, in list order
-    int mode = 0;             // overwrite mode: 0 ask, 1 overwrite, 2 numbered name, else none
-    bool move = false;        // record what is copied, and make it durable at the end
+    OverwriteMode mode = OverwriteMode::Ask;
+    bool move = false; // record what is copied, and make it durable at the end
 };
 
 struct CopyResult {
-    QList<bool> IsNoCopyed; // per row: not copied completely
-    int mode = 0;           // the overwrite mode after the run
+    QList<bool> IsNoCopyed;                  // per row: not copied completely
+    OverwriteMode mode = OverwriteMode::Ask; // after the run
     bool cancelled = false;
-    QString errorText; // not empty: an error ended the run
-    MoveRecord moved;  // for a move: what may be deleted
+    std::optional<platform::PlatformError> error; // the error that ended the run
+    MoveRecord moved;                             // for a move: what may be deleted
 };
 
 // The target of `source` in `destination`: the destination, a separator and
@@ -57,7 +60,7 @@ public:
     // The progress of the file in hand; false cancels it.
     bool CopyProgress(qint64 TotalFileSize, qint64 TotalBytesTransferred);
 
-    int mode() const { return m_mode; }
+    OverwriteMode mode() const { return m_mode; }
     bool IsCopyDirectory_Failed = false;
 
 private:
@@ -85,8 +88,8 @@ private:
 
     CopyPlan m_plan;
     CopyHost &m_host;
-    int m_mode;
-    const int m_startMode;
+    OverwriteMode m_mode;
+    const OverwriteMode m_startMode;
     qint64 m_previousBytes = 0;
     // The top target folder of the tree in hand, which the walk never enters.
     platform::FileId m_treeTarget;

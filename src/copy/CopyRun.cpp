@@ -51,7 +51,7 @@ CopyPlan TFanfileMainForm::copyPlan(bool move) const
         if (!selectedFoldasOnly || item->isSelected())
             plan.destinations.append(item->text());
     }
-    plan.mode = OverWriteMode();
+    plan.mode = overwriteModeOf(OverWriteMode());
     plan.move = move;
     return plan;
 }
@@ -114,10 +114,10 @@ bool TFanfileMainForm::CopyRun(QObject *Sender, bool move, CopyPlan &plan, MoveR
     IsNoCopyed = result.IsNoCopyed;
     if (moved)
         *moved = std::move(result.moved);
-    if (!result.errorText.isEmpty()) {
+    if (result.error) {
         // The default error report shows it once the run has ended.
         IsNoCopyed.fill(true);
-        throw platform::PlatformError(result.errorText);
+        throw *result.error;
     }
     finish();
 

@@ -113,8 +113,8 @@ void WindowCopyHost::showError(const QString &text)
     m_mainForm.messages().messageBox(&m_mainForm, text, QMessageBox::Critical, QMessageBox::Ok);
 }
 
-void WindowCopyHost::modeChanged(int mode)
+void WindowCopyHost::modeChanged(OverwriteMode mode)
 {
-    if (mode == 1)
+    if (mode == OverwriteMode::Overwrite)
         m_mainForm.form()->RadioGroupOverWrite_1->setChecked(true);
 }

@@ -23,7 +23,7 @@ public:
     void showMessage(const QString &text) override;
     bool askGoOn(const QString &text) override;
     void showError(const QString &text) override;
-    void modeChanged(int mode) override;
+    void modeChanged(OverwriteMode mode) override;
 
     // Brings the view up to date with the job.
     void show();

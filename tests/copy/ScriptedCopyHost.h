@@ -53,5 +53,5 @@ public:
         return goOn;
     }
     void showError(const QString &text) override { messages.append(text); }
-    void modeChanged(int) override { ++modeChanges; }
+    void modeChanged(OverwriteMode) override { ++modeChanges; }
 };

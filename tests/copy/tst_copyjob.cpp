@@ -72,7 +72,7 @@ struct Run {
         plan.rows = rows;
         plan.takesPart = QList<bool>(rows.size(), true);
         plan.destinations = destinations;
-        plan.mode = mode;
+        plan.mode = overwriteModeOf(mode);
         plan.move = move;
     }
     CopyResult &run()
@@ -149,7 +149,7 @@ void TestCopyJob::sameNameTwiceInOneRun()
     QCOMPARE(tree, expected);
     QCOMPARE(r.result.IsNoCopyed, noCopyed);
     QCOMPARE(r.host.questions.size(), questions);
-    QCOMPARE(r.result.mode, modeAfter);
+    QCOMPARE(itemIndexOf(r.result.mode), modeAfter);
     if (mode == 1)
         QCOMPARE(r.host.messages, QStringList{CopyTexts::sameNameInRun(
                                       rows[1], dst + QStringLiteral("/report.txt"))});

@@ -73,7 +73,7 @@ void TestNumberedName::choice()
         dir.folder(QStringLiteral("dst/") + f);
     const QString source = dir.file(QStringLiteral("src/memo.txt"), "new");
     CopyPlan plan;
-    plan.mode = 2;
+    plan.mode = OverwriteMode::Numbered;
     ScriptedCopyHost host;
     const bool copied =
         CopyJob(plan, host).CopyOneFile(source, dir(QStringLiteral("dst/memo.txt")));

@@ -124,7 +124,7 @@ struct Run {
         plan.rows = rows;
         plan.takesPart = QList<bool>(rows.size(), true);
         plan.destinations = destinations;
-        plan.mode = mode;
+        plan.mode = overwriteModeOf(mode);
         plan.move = move;
     }
     void run() { result = CopyJob(plan, host).run(); }
