@@ -3,9 +3,10 @@
 # name a header of the including file's own library or of a library that
 # library may use. Run as a script:
 #   cmake -DSOURCE_ROOT=<repository> -DLIBRARY_MAP=<file> -P IncludeRules.cmake
-# LIBRARY_MAP sets sources_<library> (the build's own source lists) and
-# folder_<library>; a file in none of them (a Windows-only file in a Linux
-# build) belongs to the library of its folder.
+# LIBRARY_MAP sets sources_<library> (the build's own source lists),
+# folder_<library> and generated_root (where the build writes the headers it
+# makes); a file in none of the lists (a Windows-only file in a Linux build)
+# belongs to the library of its folder.
 
 # Which library may include which: nothing climbs. The window side sees all
 # that lies below it; the widget-free libraries see the platform layer only,
@@ -23,11 +24,14 @@ set(cores fanfile_platform fanfile_app_core fanfile_copy_core fanfile_editor_cor
 set(may_gui ${cores} fanfile_controls)
 set(may_program ${may_gui} fanfile_gui)
 set(may_testsupport_core fanfile_platform)
-set(may_testsupport ${may_program} fanfile_testsupport_core)
+# The tests reach the forms' controls by objectName, not by the forms' headers.
+set(may_formcontrols fanfile_controls)
+set(may_testsupport ${may_program} fanfile_testsupport_core fanfile_formcontrols)
 
 set(libraries fanfile_platform fanfile_controls fanfile_app_core fanfile_copy_core
     fanfile_editor_core fanfile_operations_core fanfile_shell_core fanfile_autocopy_core
-    fanfile_gui fanfile fanfile_testsupport_core fanfile_testcrash fanfile_testsupport)
+    fanfile_gui fanfile fanfile_testsupport_core fanfile_testcrash fanfile_formcontrols
+    fanfile_testsupport)
 set(rule_fanfile_platform platform)
 set(rule_fanfile_controls controls)
 set(rule_fanfile_app_core app_core)
@@ -40,6 +44,7 @@ set(rule_fanfile_gui gui)
 set(rule_fanfile program)
 set(rule_fanfile_testsupport_core testsupport_core)
 set(rule_fanfile_testcrash testsupport_core)
+set(rule_fanfile_formcontrols formcontrols)
 set(rule_fanfile_testsupport testsupport)
 
 cmake_minimum_required(VERSION 3.25)
@@ -84,7 +89,8 @@ endfunction()
 
 file(GLOB_RECURSE checked LIST_DIRECTORIES false
      "${SOURCE_ROOT}/src/*.h" "${SOURCE_ROOT}/src/*.cpp"
-     "${SOURCE_ROOT}/tests/support/*.h" "${SOURCE_ROOT}/tests/support/*.cpp")
+     "${SOURCE_ROOT}/tests/support/*.h" "${SOURCE_ROOT}/tests/support/*.cpp"
+     "${SOURCE_ROOT}/tests/forms/*.h")
 list(SORT checked)
 set(faults 0)
 set(arrows 0)
@@ -108,7 +114,7 @@ foreach(file ${checked})
     if(included MATCHES "^ui_.*\\.h$")
       set(to "${library_of_${included}}")
     else()
-      foreach(root "${SOURCE_ROOT}/src" "${SOURCE_ROOT}/tests" "${here}")
+      foreach(root "${SOURCE_ROOT}/src" "${SOURCE_ROOT}/tests" "${generated_root}" "${here}")
         if(EXISTS "${root}/${included}")
           get_filename_component(target "${root}/${included}" REALPATH)
           library_of("${target}" to)
@@ -118,6 +124,9 @@ foreach(file ${checked})
     endif()
     if(NOT to)
       message(SEND_ERROR "${shown}: #include \"${included}\" names no header of our libraries")
+      math(EXPR faults "${faults} + 1")
+    elseif(included MATCHES "^ui_" AND NOT to STREQUAL from)
+      message(SEND_ERROR "${shown}: #include \"${included}\": the form header is ${to}'s own")
       math(EXPR faults "${faults} + 1")
     elseif(NOT to IN_LIST allowed)
       message(SEND_ERROR "${shown}: #include \"${included}\": ${from} may not use ${to}")
