@@ -4,9 +4,9 @@
 #include "app/AppStyle.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
+#include "forms/TFanfileMainFormControls.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestHome.h"
-#include "ui_TFanfileMainForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,7 +49,7 @@ int main(int argc, char **argv)
     form.AddCopyFiles(second);
     const double b = timer.nsecsElapsed() / 1e9;
 
-    const int rows = form.form()->ListViewCopyFiles->topLevelItemCount();
+    const int rows = TFanfileMainFormControls(&form).ListViewCopyFiles->topLevelItemCount();
     std::printf("add 10,000 files to an empty list: %.3f s (target < 2 s)\n", a);
     std::printf("add 1,000 files to a list of 10,000: %.3f s (target < 0.5 s)\n", b);
     std::printf("rows %d, messages %d\n", rows, int(messages.entries.size()));

@@ -15,9 +15,9 @@
 #include "app/AppStyle.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
+#include "forms/TFanfileMainFormControls.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestHome.h"
-#include "ui_TFanfileMainForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -101,7 +101,7 @@ struct Program {
     {
         windows.mainForm->show();
         QApplication::processEvents();
-        windows.mainForm->form()->RadioGroupOverWrite_1->setChecked(true);
+        TFanfileMainFormControls(windows.mainForm.get()).RadioGroupOverWrite_1->setChecked(true);
     }
 };
 
@@ -116,7 +116,8 @@ Result measure(const QString &name, const QStringList &sources, qint64 expectedF
     Program program;
     ScriptedMessages &messages = program.messages;
     TFanfileMainForm &form = *program.windows.mainForm;
-    Ui::TFanfileMainForm *ui = form.form();
+    TFanfileMainFormControls controls(&form);
+    TFanfileMainFormControls *ui = &controls;
     form.AddCopyFiles(sources);
     const QStringList foldas = freshDestinations(name);
     form.AddPasteFoldas(foldas);
@@ -212,7 +213,8 @@ void measureMove(const QString &tree, const QString &other, int rounds)
     Program program;
     ScriptedMessages &messages = program.messages;
     TFanfileMainForm &form = *program.windows.mainForm;
-    Ui::TFanfileMainForm *ui = form.form();
+    TFanfileMainFormControls controls(&form);
+    TFanfileMainFormControls *ui = &controls;
     const QString source = BenchRoot + QStringLiteral("/move-src");
     const QString target = other + QStringLiteral("/move-src");
     // A fresh source beside the tree and nothing at the target, all on the disk.

@@ -5,11 +5,11 @@
 #include "app/AppStyle.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
+#include "forms/TFanfileMainFormControls.h"
 #include "operations/OperationFile.h"
 #include "platform/IniFile.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestHome.h"
-#include "ui_TFanfileMainForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,23 +61,24 @@ int main(int argc, char **argv)
     form.AddCopyFiles(sources);
     form.AddPasteFoldas(destinations);
     QApplication::processEvents();
+    const TFanfileMainFormControls controls(&form);
 
     const QString path = data.path() + QStringLiteral("/大きな操作.ini");
     messages.fileAnswers.enqueue({path});
-    const double saveNew = seconds([&] { form.BtnSaveConfigClick(form.form()->BtnSaveConfig); });
+    const double saveNew = seconds([&] { form.BtnSaveConfigClick(controls.BtnSaveConfig); });
     messages.fileAnswers.enqueue({path});
-    const double saveAgain = seconds([&] { form.BtnSaveConfigClick(form.form()->BtnSaveConfig); });
+    const double saveAgain = seconds([&] { form.BtnSaveConfigClick(controls.BtnSaveConfig); });
     const double load = seconds([&] { form.LoadConfig(path); });
     Operation read;
     const double readOnly = seconds([&] { read = OperationFile::read(path); });
 
-    const int rows = form.form()->ListViewCopyFiles->topLevelItemCount();
+    const int rows = controls.ListViewCopyFiles->topLevelItemCount();
     std::printf("save 10,000 sources to a new file: %.3f s (target < 0.5 s)\n", saveNew);
     std::printf("save them over the same file: %.3f s (target < 0.5 s)\n", saveAgain);
     std::printf("load them into the window: %.3f s (target < 1 s)\n", load);
     std::printf("of which reading the file: %.3f s\n", readOnly);
     std::printf("rows %d, destinations %d, messages %d\n", rows,
-                form.form()->ListBoxPasteFoldas->count(), int(messages.entries.size()));
+                controls.ListBoxPasteFoldas->count(), int(messages.entries.size()));
     const bool ok = rows == 10000 && read.CopyFiles == sources && read.PasteFoldas == destinations;
     return ok ? 0 : 1;
 }

@@ -6,8 +6,8 @@
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
 #include "copy/TCopyingForm.h"
-#include "ui_TCopyingForm.h"
-#include "ui_TFanfileMainForm.h"
+#include "forms/TCopyingFormControls.h"
+#include "forms/TFanfileMainFormControls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,12 +59,13 @@ int main(int argc, char **argv)
     TFanfileMainForm &form = *windows.mainForm;
     form.show();
     QApplication::processEvents();
-    form.form()->RadioGroupOverWrite_1->setChecked(true);
+    TFanfileMainFormControls(&form).RadioGroupOverWrite_1->setChecked(true);
     form.AddCopyFiles({photos, video, papers});
     form.AddPasteFoldas(foldas);
 
     // Taken at the first turn of events inside the video file, then cancelled.
-    Ui::TCopyingForm *progress = form.CopyingForm->form();
+    TCopyingFormControls progressControls(form.CopyingForm);
+    TCopyingFormControls *progress = &progressControls;
     bool saved = false;
     QTimer shot;
     shot.setInterval(0);
@@ -77,14 +78,14 @@ int main(int argc, char **argv)
         progress->BtnCancelCopy->click();
     });
     shot.start();
-    form.form()->BtnCopy->click();
+    TFanfileMainFormControls(&form).BtnCopy->click();
 
     // A move of the documents, at its first turn waiting for the disk.
     QString diskOut = out;
     diskOut.insert(out.endsWith(QLatin1String(".png")) ? out.size() - 4 : out.size(),
                    QStringLiteral("-disk"));
     bool diskSaved = false;
-    form.form()->BtnAllClear_CopyFiles->click();
+    TFanfileMainFormControls(&form).BtnAllClear_CopyFiles->click();
     form.AddCopyFiles({papers});
     form.events().setTurnHook([&] {
         if (diskSaved || !progress->LblFileName->text().startsWith(QStringLiteral("ディスク")))
@@ -92,6 +93,6 @@ int main(int argc, char **argv)
         diskSaved = form.CopyingForm->grab().save(diskOut);
         progress->BtnCancelCopy->click(); // keeps the documents
     });
-    form.form()->BtnMove->click();
+    TFanfileMainFormControls(&form).BtnMove->click();
     return saved && diskSaved ? 0 : 1;
 }

@@ -5,10 +5,10 @@
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
 #include "autocopy/AutoCopyWatch.h"
+#include "forms/TFanfileMainFormControls.h"
 #include "operations/OperationFile.h"
 #include "platform/IniFile.h"
 #include "shell/TVersionForm.h"
-#include "ui_TFanfileMainForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,7 +82,8 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     // The execute tab in front, its first operation selected.
-    auto *ui = form.form();
+    TFanfileMainFormControls controls(&form);
+    auto *ui = &controls;
     form.grab().save(out + QStringLiteral("/main-execute.png"));
     ui->PageControl1->setCurrentWidget(ui->TabSheetSetting);
     QApplication::processEvents();

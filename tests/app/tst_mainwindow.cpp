@@ -1,13 +1,14 @@
 #include "app/HandlerGuard.h"
 #include "app/TFanfileMainForm.h"
 #include "controls/TFileDropTarget.h"
+#include "forms/TFanfileMainFormControls.h"
 #include "platform/PlatformError.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDir.h"
 #include "support/TestMain.h"
-#include "ui_TFanfileMainForm.h"
 
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -141,7 +142,8 @@ void TestMainWindow::firstStart()
     TestHome home;
     ScriptedMessages messages;
     TFanfileMainForm form(messages);
-    auto *ui = form.form();
+    TFanfileMainFormControls controls(&form);
+    auto *ui = &controls;
 
     QVERIFY(QFileInfo(home.dataFolder()).isDir());
     QCOMPARE(form.dataFolda(), home.dataFolder());
@@ -192,7 +194,7 @@ void TestMainWindow::dataFolderFailureIsSilent()
     TFanfileMainForm form(messages);
     QVERIFY(!QFileInfo(home.dataFolder()).exists());
     QVERIFY(messages.entries.isEmpty());
-    QCOMPARE(form.form()->PageControl1->currentWidget(), form.form()->TabSheetSetting);
+    QCOMPARE(TFanfileMainFormControls(&form).PageControl1->currentWidget(), TFanfileMainFormControls(&form).TabSheetSetting);
 }
 
 void TestMainWindow::layout_data()
@@ -233,7 +235,8 @@ void TestMainWindow::listColumns()
 {
     ScriptedMessages messages;
     TFanfileMainForm form(messages);
-    auto *ui = form.form();
+    TFanfileMainFormControls controls(&form);
+    auto *ui = &controls;
     const struct {
         QTreeWidget *list;
         QStringList captions;
@@ -267,7 +270,8 @@ void TestMainWindow::tabOrder()
 {
     ScriptedMessages messages;
     TFanfileMainForm form(messages);
-    auto *ui = form.form();
+    TFanfileMainFormControls controls(&form);
+    auto *ui = &controls;
     const QStringList expected = {QStringLiteral("ListViewCopyFiles"),
                                   QStringLiteral("ListBoxPasteFoldas"),
                                   QStringLiteral("CheckBoxPasteSelectedFoldas"),
@@ -308,7 +312,8 @@ void TestMainWindow::frameAndTabs()
 {
     ScriptedMessages messages;
     TFanfileMainForm form(messages);
-    auto *ui = form.form();
+    TFanfileMainFormControls controls(&form);
+    auto *ui = &controls;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QStringLiteral("Fanfile"));
@@ -341,7 +346,8 @@ void TestMainWindow::fontRule()
 {
     ScriptedMessages messages;
     TFanfileMainForm form(messages);
-    auto *ui = form.form();
+    TFanfileMainFormControls controls(&form);
+    auto *ui = &controls;
     const QString face = form.systemFontName();
     QVERIFY(!face.isEmpty());
     QVERIFY(face.size() <= 31);

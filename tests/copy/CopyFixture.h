@@ -1,8 +1,8 @@
 #pragma once
 
 #include "copy/TCopyingForm.h"
+#include "forms/TCopyingFormControls.h"
 #include "support/FormFixture.h"
-#include "ui_TCopyingForm.h"
 
 #include "support/TestDir.h"
 
@@ -13,7 +13,8 @@
 // The main window with its progress window, and the checks of what a run
 // leaves on disk.
 struct CopyFixture : FormFixture {
-    Ui::TCopyingForm *progress = form.CopyingForm->form();
+    TCopyingFormControls progressControls{form.CopyingForm};
+    TCopyingFormControls *progress = &progressControls;
 
     void setMode(int mode)
     {

@@ -1,12 +1,12 @@
 // The Help and About commands and the About window.
 #include "controls/TBevelLabel.h"
 #include "copy/TCopyingForm.h"
+#include "forms/TVersionFormControls.h"
 #include "shell/TVersionForm.h"
 #include "support/FormFixture.h"
 #include "support/ModalAnswerer.h"
 #include "support/Strings.h"
 #include "support/TestMain.h"
-#include "ui_TVersionForm.h"
 
 #include <QDesktopServices>
 #include <QEnterEvent>
@@ -75,7 +75,8 @@ void TestAboutWindow::design()
     QCOMPARE(about->palette().color(QPalette::Window), QColor(160, 160, 164));
     QCOMPARE(about->height(), 223);
 
-    auto *ui = about->form();
+    TVersionFormControls controls(about);
+    auto *ui = &controls;
     struct Label {
         TBevelLabel *label;
         QString text;
@@ -122,7 +123,7 @@ void TestAboutWindow::widthFollowsTheAddress()
 {
     FormFixture f;
     TVersionForm *about = f.windows.versionForm;
-    TBevelLabel *url = about->form()->LblURL;
+    TBevelLabel *url = TVersionFormControls(about).LblURL;
     QCOMPARE(url->pos(), QPoint(8, 199));
     QCOMPARE(url->width(), url->fontMetrics().horizontalAdvance(url->text()));
     QCOMPARE(about->width(), 8 + url->width() + 10);
@@ -134,7 +135,7 @@ void TestAboutWindow::widthFollowsTheAddress()
 void TestAboutWindow::linkColourFollowsThePointer()
 {
     FormFixture f;
-    TBevelLabel *url = f.windows.versionForm->form()->LblURL;
+    TBevelLabel *url = TVersionFormControls(f.windows.versionForm).LblURL;
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QCoreApplication::sendEvent(url, &enter);
     QCOMPARE(textColour(url), QColor(255, 0, 0));
@@ -152,8 +153,8 @@ void TestAboutWindow::clickOpensTheAddress()
     TVersionForm *about = f.windows.versionForm;
     about->show();
     QVERIFY(QTest::qWaitForWindowExposed(about));
-    TBevelLabel *url = about->form()->LblURL;
-    QTest::mouseClick(about->form()->LblVer, Qt::LeftButton);
+    TBevelLabel *url = TVersionFormControls(about).LblURL;
+    QTest::mouseClick(TVersionFormControls(about).LblVer, Qt::LeftButton);
     QVERIFY(catcher.urls.isEmpty());
     QTest::mouseClick(url, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl(url->text())});

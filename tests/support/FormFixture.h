@@ -2,9 +2,9 @@
 
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
+#include "forms/TFanfileMainFormControls.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestHome.h"
-#include "ui_TFanfileMainForm.h"
 
 #include <QDir>
 #include <QStringList>
@@ -25,7 +25,8 @@ struct FormFixture {
     ScriptedMessages messages;
     FanfileWindows windows;
     TFanfileMainForm &form = *windows.mainForm;
-    Ui::TFanfileMainForm *ui = form.form();
+    TFanfileMainFormControls controls{&form};
+    TFanfileMainFormControls *ui = &controls;
 
     QStringList sourceRows() const
     {

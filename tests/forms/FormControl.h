@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+
+#include <type_traits>
+
+// The control named `name` in the window `form` (not in another window that
+// the form owns); a test that names a control the form lacks stops here.
+template <typename Control>
+Control *formControl(QWidget *form, const char *name)
+{
+    const QString objectName = QString::fromLatin1(name);
+    for (Control *control : form->findChildren<Control *>(objectName)) {
+        if constexpr (std::is_base_of_v<QWidget, Control>) {
+            if (control->window() != form->window())
+                continue;
+        }
+        return control;
+    }
+    qFatal("%s has no control %s", form->objectName().toLatin1().constData(), name);
+}
