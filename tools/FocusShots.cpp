@@ -9,8 +9,8 @@
 #include "copy/TCopyingForm.h"
 #include "operations/OperationFile.h"
 #include "platform/IniFile.h"
-#include "ui_TCopyingForm.h"
-#include "ui_TFanfileMainForm.h"
+#include "forms/TCopyingFormControls.h"
+#include "forms/TFanfileMainFormControls.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -112,7 +112,8 @@ int main(int argc, char **argv)
     QtMessages messages;
     const FanfileWindows windows = createWindows(messages);
     TFanfileMainForm &form = *windows.mainForm;
-    auto *ui = form.form();
+    TFanfileMainFormControls controls(&form);
+    TFanfileMainFormControls *ui = &controls;
     if (!activate(form)) {
         qWarning("the main window did not become active");
         return 1;
@@ -175,7 +176,7 @@ int main(int argc, char **argv)
     progress.startRun(QStringLiteral("コピー中..."), 10);
     progress.setFileName(QStringLiteral("見積書 2026.xlsx"));
     if (activate(progress)) {
-        progress.form()->BtnCancelCopy->setFocus(Qt::TabFocusReason);
+        TCopyingFormControls(&progress).BtnCancelCopy->setFocus(Qt::TabFocusReason);
         settle();
         save(shot(progress), "focus-progress-cancel.png");
     }
