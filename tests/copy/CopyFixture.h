@@ -29,26 +29,3 @@ struct CopyFixture : FormFixture {
         return form.isVisible() && !form.CopyingForm->isVisible() && !form.StopCopy;
     }
 };
-
-// Every entry below `root` as relative paths, folders ending in "/", links
-// as "name -> target", files as "name = content", sorted.
-inline QStringList treeOf(const QString &root)
-{
-    QStringList result;
-    const QDir dir(root);
-    const QFileInfoList entries = dir.entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &info : entries) {
-        if (info.isSymLink()) {
-            result.append(info.fileName() + QStringLiteral(" -> ") + info.symLinkTarget());
-        } else if (info.isDir()) {
-            result.append(info.fileName() + QLatin1Char('/'));
-            for (const QString &below : treeOf(info.filePath()))
-                result.append(info.fileName() + QLatin1Char('/') + below);
-        } else {
-            result.append(info.fileName() + QStringLiteral(" = ") +
-                          QString::fromUtf8(contentOf(info.filePath(), "<missing>")));
-        }
-    }
-    return result;
-}

@@ -42,6 +42,9 @@ private Q_SLOTS:
     void noNamedPartialFile();
     void failingDestinationToldOnce_data();
     void failingDestinationToldOnce();
+    void engineRules_data();
+    void engineRules();
+    void treeOneLevelDeeper();
 };
 
 namespace {
@@ -487,6 +490,156 @@ void TestCopyJob::failingDestinationToldOnce()
     QVERIFY(r.deleteMoved().refusalText.isEmpty());
     QVERIFY(QFileInfo::exists(single));
     ::chmod(QFile::encodeName(first).constData(), 0755);
+}
+
+void TestCopyJob::engineRules_data()
+{
+    // A named fixture; the expectations use "%1" for the test's folder.
+    QTest::addColumn<QString>("case_");
+    QTest::addColumn<QStringList>("rows");         // relative to the folder
+    QTest::addColumn<QStringList>("destinations"); // relative to the folder
+    QTest::addColumn<QStringList>("trees");        // "destination: entry", every destination
+    QTest::addColumn<QList<bool>>("noCopyed");
+    QTest::addColumn<int>("files"); // countRunFiles, the bar's maximum
+    QTest::addColumn<int>("steps"); // files attempted
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("empty folders only")
+        << "empty" << strings({"e"}) << strings({"dst"})
+        << strings({"dst: e/", "dst: e/a/", "dst: e/a/b/", "dst: e/c/"}) << QList<bool>{false} << 0
+        << 0 << QStringList();
+    // The pair of a source and its own folder (or itself) is refused and
+    // makes no step; the other destination gets its copy.
+    QTest::newRow("same folder, file")
+        << "sameFile" << strings({"A/x.txt"}) << strings({"A", "other"})
+        << strings({"A: x.txt = x", "other: x.txt = x"}) << QList<bool>{true} << 2 << 1
+        << QStringList{CopyTexts::sameFolder(str("%1/A/x.txt"))};
+    QTest::newRow("same folder, folder")
+        << "sameFolder" << strings({"A"}) << strings({"A", "other"})
+        << strings({"A: in.txt = in", "other: A/", "other: A/in.txt = in"}) << QList<bool>{true}
+        << 2 << 1 << QStringList{CopyTexts::sameFolder(str("%1/A"))};
+    // A destination inside a folder source is refused with a message
+    // naming both.
+    QTest::newRow("destination inside the source")
+        << "inside" << strings({"s"}) << strings({"s/sub", "other"})
+        << strings({"s/sub: y.txt = y", "other: s/", "other: s/sub/", "other: s/sub/y.txt = y",
+                    "other: s/x.txt = x"})
+        << QList<bool>{true} << 4 << 2
+        << QStringList{CopyTexts::destinationInsideSource(str("%1/s"), str("%1/s/sub"))};
+    // Links inside a tree are copied as links, so a loop ends; a registered
+    // source that is a link is followed.
+    QTest::newRow("links inside a tree")
+        << "links" << strings({"t", "link.txt"}) << strings({"dst"})
+        << strings({"dst: link.txt = f", "dst: t/", "dst: t/dangling -> %1/dst/t/nowhere",
+                    "dst: t/f.txt = f", "dst: t/loop -> %1/dst", "dst: t/same -> %1/dst/t/f.txt",
+                    "dst: t/sub/", "dst: t/sub/up -> %1/dst"})
+        << QList<bool>{false, false} << 6 << 6 << QStringList();
+    // A source deleted after the count is skipped silently and counts as
+    // copied.
+    QTest::newRow("source gone after the count")
+        << "gone" << strings({"src/a", "src/b"}) << strings({"dst"}) << strings({"dst: a = a"})
+        << QList<bool>{false, false} << 2 << 1 << QStringList();
+}
+
+// The engine's rules for whole runs, without windows: what lands where,
+// which rows count as not copied, the steps of the bar and the messages.
+void TestCopyJob::engineRules()
+{
+    QFETCH(QString, case_);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, destinations);
+    QFETCH(QStringList, trees);
+    QFETCH(QList<bool>, noCopyed);
+    QFETCH(int, files);
+    QFETCH(int, steps);
+    QFETCH(QStringList, messages);
+    TestDir dir;
+    if (case_ == QLatin1String("empty")) {
+        dir.folder(QStringLiteral("e/a/b"));
+        dir.folder(QStringLiteral("e/c"));
+    } else if (case_ == QLatin1String("sameFile")) {
+        dir.file(QStringLiteral("A/x.txt"), "x");
+    } else if (case_ == QLatin1String("sameFolder")) {
+        dir.file(QStringLiteral("A/in.txt"), "in");
+    } else if (case_ == QLatin1String("inside")) {
+        dir.file(QStringLiteral("s/x.txt"), "x");
+        dir.file(QStringLiteral("s/sub/y.txt"), "y");
+    } else if (case_ == QLatin1String("links")) {
+        dir.file(QStringLiteral("t/f.txt"), "f");
+        dir.symlink(QStringLiteral("t/loop"), QStringLiteral(".."));
+        dir.symlink(QStringLiteral("t/sub/up"), QStringLiteral("../.."));
+        dir.symlink(QStringLiteral("t/same"), QStringLiteral("f.txt"));
+        dir.symlink(QStringLiteral("t/dangling"), QStringLiteral("nowhere"));
+        dir.symlink(QStringLiteral("link.txt"), dir(QStringLiteral("t/f.txt")));
+    } else if (case_ == QLatin1String("gone")) {
+        dir.file(QStringLiteral("src/a"), "a");
+        dir.file(QStringLiteral("src/b"), "b");
+    }
+    for (const QString &destination : std::as_const(destinations))
+        dir.folder(destination);
+    QStringList rowPaths, destinationPaths;
+    for (const QString &row : std::as_const(rows))
+        rowPaths.append(dir(row));
+    for (const QString &destination : std::as_const(destinations))
+        destinationPaths.append(dir(destination));
+
+    Run r(rowPaths, destinationPaths, 1);
+    QCOMPARE(countRunFiles(r.plan), qint64(files));
+    if (case_ == QLatin1String("gone"))
+        r.host.onYield = [&] { QFile::remove(dir(QStringLiteral("src/b"))); };
+    r.run();
+
+    QStringList actual;
+    for (qsizetype j = 0; j < destinations.size(); ++j) {
+        for (const QString &entry : treeOf(destinationPaths[j]))
+            actual.append(destinations[j] + QStringLiteral(": ") + entry);
+    }
+    QStringList expected;
+    for (const QString &entry : std::as_const(trees))
+        expected.append(QString(entry).replace(QStringLiteral("%1"), dir.path()));
+    for (QString &message : messages)
+        message.replace(QStringLiteral("%1"), dir.path());
+    QCOMPARE(actual, expected);
+    QCOMPARE(r.result.IsNoCopyed, noCopyed);
+    QCOMPARE(r.host.steps, steps);
+    QCOMPARE(r.host.messages, messages);
+}
+
+// A tree arrives complete one level below the destination: hidden files,
+// names without an extension, Japanese names, empty folders; new folders
+// take the source's permission bits, and a target folder that is there is
+// merged with and keeps its own.
+void TestCopyJob::treeOneLevelDeeper()
+{
+    TestDir dir;
+    for (const char *file :
+         {"tree/a.txt", "tree/.hidden", "tree/noext", "tree/sub1/b.txt", "tree/sub1/sub2/c.txt",
+          "tree/.隠し/d.txt", "tree/日本語/ファイル.txt", "tree/ro/e.txt"})
+        dir.file(str(file), QByteArray(file).mid(5));
+    dir.folder(QStringLiteral("tree/sub1/empty"));
+    dir.folder(QStringLiteral("tree/empty2/empty3"));
+    ::chmod(QFile::encodeName(dir(QStringLiteral("tree/ro"))).constData(), 0555);
+    ::chmod(QFile::encodeName(dir(QStringLiteral("tree/sub1"))).constData(), 0750);
+    dir.file(QStringLiteral("dst/tree/only-in-target.txt"), "mine");
+    dir.file(QStringLiteral("dst/tree/a.txt"), "old");
+    ::chmod(QFile::encodeName(dir(QStringLiteral("dst/tree"))).constData(), 0700);
+
+    Run r({dir(QStringLiteral("tree"))}, {dir(QStringLiteral("dst"))}, 1);
+    QCOMPARE(countRunFiles(r.plan), 8);
+    r.run();
+
+    QStringList expected = treeOf(dir(QStringLiteral("tree")));
+    expected.append(QStringLiteral("only-in-target.txt = mine"));
+    expected.sort();
+    QCOMPARE(treeOf(dir(QStringLiteral("dst/tree"))), expected);
+    QCOMPARE(r.host.steps, 8);
+    QVERIFY(r.host.messages.isEmpty());
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>{false});
+    QCOMPARE(modeOf(dir(QStringLiteral("dst/tree/ro"))) & 0777, mode_t(0555));
+    QCOMPARE(modeOf(dir(QStringLiteral("dst/tree/sub1"))) & 0777, mode_t(0750));
+    QCOMPARE(modeOf(dir(QStringLiteral("dst/tree"))) & 0777, mode_t(0700));
+    for (const char *folder : {"tree/ro", "dst/tree/ro"})
+        ::chmod(QFile::encodeName(dir(str(folder))).constData(), 0755);
 }
 
 QTEST_GUILESS_MAIN(TestCopyJob)

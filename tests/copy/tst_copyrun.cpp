@@ -27,7 +27,6 @@ public Q_SLOTS:
 
 private Q_SLOTS:
     void oneFileThreeDestinations();
-    void folderTreeOneLevelDeeper();
     void emptyFoldersOnly();
     void sameFolder_data();
     void sameFolder();
@@ -40,8 +39,6 @@ private Q_SLOTS:
     void cancelPressedAtTheEnd();
     void moveKeepsWhatWasDeclined();
     void moveOnlySelectedRows();
-    void destinationInsideSource();
-    void linksInsideTree();
     void sourceGoneAfterCounting();
     void permissionDenied();
     void deletionRefused();
@@ -126,45 +123,6 @@ void TestCopyRun::oneFileThreeDestinations()
     QVERIFY(f.messages.entries.isEmpty());
     QVERIFY(f.idle());
     QCOMPARE(f.sourceRows(), QStringList{source}); // a copy keeps its rows
-}
-
-void TestCopyRun::folderTreeOneLevelDeeper()
-{
-    CopyFixture f;
-    TestDir dir;
-    for (const char *file :
-         {"tree/a.txt", "tree/.hidden", "tree/noext", "tree/sub1/b.txt", "tree/sub1/sub2/c.txt",
-          "tree/.隠し/d.txt", "tree/日本語/ファイル.txt", "tree/ro/e.txt"})
-        dir.file(str(file), QByteArray(file).mid(5));
-    dir.folder(QStringLiteral("tree/sub1/empty"));
-    dir.folder(QStringLiteral("tree/empty2/empty3"));
-    chmodPath(dir(QStringLiteral("tree/ro")), 0555);
-    chmodPath(dir(QStringLiteral("tree/sub1")), 0750);
-    // An existing target folder is merged with, never cleared.
-    dir.file(QStringLiteral("dst/tree/only-in-target.txt"), "mine");
-    dir.file(QStringLiteral("dst/tree/a.txt"), "old");
-    chmodPath(dir(QStringLiteral("dst/tree")), 0700);
-    f.setMode(1);
-    f.form.AddCopyFiles({dir(QStringLiteral("tree"))});
-    f.form.AddPasteFoldas({dir(QStringLiteral("dst"))});
-    f.ui->BtnCopy->click();
-
-    QStringList expected = treeOf(dir(QStringLiteral("tree")));
-    expected.append(QStringLiteral("only-in-target.txt = mine"));
-    expected.sort();
-    QCOMPARE(treeOf(dir(QStringLiteral("dst/tree"))), expected);
-    QCOMPARE(f.progress->ProgressBar1->maximum(), 8);
-    QCOMPARE(f.progress->ProgressBar1->value(), 8);
-    // New folders take the source's permission bits; an existing one keeps its own.
-    const auto mode = [&](const char *path) { return QFileInfo(dir(str(path))).permissions(); };
-    QCOMPARE(mode("dst/tree/ro"), mode("tree/ro"));
-    QCOMPARE(mode("dst/tree/sub1"), mode("tree/sub1"));
-    QCOMPARE(mode("dst/tree"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                   QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
-    QVERIFY(f.messages.entries.isEmpty());
-    QVERIFY(f.idle());
-    chmodPath(dir(QStringLiteral("tree/ro")), 0755);
-    chmodPath(dir(QStringLiteral("dst/tree/ro")), 0755);
 }
 
 void TestCopyRun::emptyFoldersOnly()
@@ -462,59 +420,6 @@ void TestCopyRun::moveOnlySelectedRows()
     QVERIFY(!QFile::exists(sources[2]));
     QCOMPARE(f.sourceRows(), QStringList{sources[0]});
     QCOMPARE(f.progress->ProgressBar1->maximum(), 2);
-}
-
-// A destination inside a folder source is refused for that pair, with a
-// message naming both; the other destination gets its copy.
-void TestCopyRun::destinationInsideSource()
-{
-    CopyFixture f;
-    TestDir dir;
-    dir.file(QStringLiteral("s/x.txt"), "x");
-    dir.file(QStringLiteral("s/sub/y.txt"), "y");
-    const QString source = dir(QStringLiteral("s"));
-    const QString inside = dir(QStringLiteral("s/sub"));
-    const QString other = dir.folder(QStringLiteral("other"));
-    f.form.AddCopyFiles({source});
-    f.form.AddPasteFoldas({inside, other});
-    f.ui->BtnCopy->click();
-    QCOMPARE(f.messages.plainTexts(),
-             QStringList{Messages::quoted(source) + str("を、その中にある") +
-                         Messages::quoted(inside) + str("にコピーすることはできません。")});
-    QCOMPARE(treeOf(inside), strings({"y.txt = y"}));
-    QCOMPARE(treeOf(other), strings({"s/", "s/sub/", "s/sub/y.txt = y", "s/x.txt = x"}));
-    QCOMPARE(f.form.isNoCopyed(), QList<bool>{true});
-    QVERIFY(f.idle());
-}
-
-// Links inside a tree are copied as links, so a loop ends; a registered
-// source that is a link is followed.
-void TestCopyRun::linksInsideTree()
-{
-    CopyFixture f;
-    TestDir dir;
-    dir.file(QStringLiteral("t/f.txt"), "f");
-    dir.symlink(QStringLiteral("t/loop"), QStringLiteral(".."));
-    dir.symlink(QStringLiteral("t/sub/up"), QStringLiteral("../.."));
-    dir.symlink(QStringLiteral("t/same"), QStringLiteral("f.txt"));
-    dir.symlink(QStringLiteral("t/dangling"), QStringLiteral("nowhere"));
-    const QString fileLink =
-        dir.symlink(QStringLiteral("link.txt"), dir(QStringLiteral("t/f.txt")));
-    const QString dst = dir.folder(QStringLiteral("dst"));
-    f.form.AddCopyFiles({dir(QStringLiteral("t")), fileLink});
-    f.form.AddPasteFoldas({dst});
-    f.ui->BtnCopy->click();
-
-    QCOMPARE(QFile::symLinkTarget(dst + QStringLiteral("/t/loop")),
-             QFileInfo(dst).absoluteFilePath());
-    QCOMPARE(QFileInfo(dst + QStringLiteral("/t/sub/up")).symLinkTarget(),
-             QFileInfo(dst).absoluteFilePath());
-    QVERIFY(QFileInfo(dst + QStringLiteral("/t/dangling")).isSymLink());
-    QVERIFY(QFileInfo(dst + QStringLiteral("/t/same")).isSymLink());
-    QVERIFY(!QFileInfo(dst + QStringLiteral("/link.txt")).isSymLink());
-    QCOMPARE(contentOf(dst + QStringLiteral("/link.txt")), QByteArray("f"));
-    QCOMPARE(f.progress->ProgressBar1->value(), 6);
-    QVERIFY(f.messages.entries.isEmpty());
 }
 
 // A source deleted after the count is skipped silently and counts as

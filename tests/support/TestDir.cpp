@@ -49,3 +49,24 @@ QByteArray contentOf(const QString &path, const QByteArray &missing)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : missing;
 }
+
+QStringList treeOf(const QString &root)
+{
+    QStringList result;
+    const QDir dir(root);
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &info : entries) {
+        if (info.isSymLink()) {
+            result.append(info.fileName() + QStringLiteral(" -> ") + info.symLinkTarget());
+        } else if (info.isDir()) {
+            result.append(info.fileName() + QLatin1Char('/'));
+            for (const QString &below : treeOf(info.filePath()))
+                result.append(info.fileName() + QLatin1Char('/') + below);
+        } else {
+            result.append(info.fileName() + QStringLiteral(" = ") +
+                          QString::fromUtf8(contentOf(info.filePath(), "<missing>")));
+        }
+    }
+    return result;
+}

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A temporary folder that makes files, folders, links and time stamps in
@@ -33,3 +34,7 @@ private:
 
 // What the file at `path` holds; `missing` when it cannot be read.
 QByteArray contentOf(const QString &path, const QByteArray &missing = {});
+
+// Every entry below `root` as relative paths, folders ending in "/", links
+// as "name -> target", files as "name = content", sorted.
+QStringList treeOf(const QString &root);
