@@ -33,14 +33,17 @@ constexpr qint64 kKernelChunk = 8 * 1024 * 1024;
 constexpr qint64 kBufferSize = 1024 * 1024;
 constexpr int kNameMax = 255;
 
-CopyOutcome failed(int error)
+CopyOutcome failed(const SystemResult &error)
 {
     CopyOutcome outcome;
     outcome.status = CopyStatus::Failed;
     outcome.error = error;
-    outcome.errorText = systemErrorText(error);
-    outcome.kind = errorKind(error);
     return outcome;
+}
+
+CopyOutcome failed(int error)
+{
+    return failed(SystemResult::fromErrno(error));
 }
 
 CopyOutcome targetExists()
@@ -743,7 +746,7 @@ CopyOutcome copyEntry(const Folder &from, const NativeName &name, EntryKind kind
         SystemResult error;
         kind = from.kindOf(name, followLink, &error);
         if (!error.ok())
-            return failed(error.error);
+            return failed(error);
     }
     switch (kind) {
     case EntryKind::File:

@@ -20,14 +20,17 @@ namespace {
 // that progress and Cancel answer often.
 constexpr DWORD ChunkSize = 1 << 20;
 
-CopyOutcome failed(DWORD error)
+CopyOutcome failed(const SystemResult &error)
 {
     CopyOutcome outcome;
     outcome.status = CopyStatus::Failed;
-    outcome.error = int(error);
-    outcome.errorText = systemErrorText(int(error));
-    outcome.kind = errorKind(int(error));
+    outcome.error = error;
     return outcome;
+}
+
+CopyOutcome failed(DWORD error)
+{
+    return failed(SystemResult::fromNative(int(error)));
 }
 
 CopyOutcome withStatus(CopyStatus status, DWORD error = 0)
@@ -209,7 +212,7 @@ CopyOutcome copyEntry(const Folder &from, const NativeName &name, EntryKind kind
         SystemResult error;
         kind = from.kindOf(name, followLink, &error);
         if (!error.ok())
-            return failed(DWORD(error.error));
+            return failed(error);
     }
     switch (kind) {
     case EntryKind::File:
@@ -274,7 +277,7 @@ void DurableWrite::start()
     for (const QString &folder : std::as_const(m_state->folders)) {
         if (!directoryExists(folder)) {
             m_state->failedFolder = folder;
-            m_state->result = SystemResult::fromErrno(ERROR_PATH_NOT_FOUND);
+            m_state->result = SystemResult::fromNative(ERROR_PATH_NOT_FOUND);
             break;
         }
     }
