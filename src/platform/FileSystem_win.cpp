@@ -1,6 +1,6 @@
 #include "platform/FileSystem.h"
 
-#include "platform/WinSupport.h"
+#include "platform/WinSupport_p.h"
 
 namespace platform {
 

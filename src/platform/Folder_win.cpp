@@ -1,7 +1,7 @@
 #include "platform/Folder.h"
 
 #include "platform/FileSystem.h"
-#include "platform/WinSupport.h"
+#include "platform/WinSupport_p.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 // under a numbered backup name rather than lost.
 #include "platform/ShellLinks.h"
 
-#include "platform/DesktopEntry.h"
+#include "platform/DesktopEntry_p.h"
 #include "platform/FileSystem.h"
 
 #include <QDir>

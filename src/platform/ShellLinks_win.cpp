@@ -2,7 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
-#include "platform/WinSupport.h"
+#include "platform/WinSupport_p.h"
 
 #include <objbase.h>
 #include <shlobj.h>

@@ -1,6 +1,6 @@
 #include "platform/SystemResult_p.h"
 
-#include "platform/WinSupport.h"
+#include "platform/WinSupport_p.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The shortcut files of the Send To folder: where it lies, what an entry
 // holds, and how a shortcut is found again by its target.
 #include "SendToHome.h"
-#include "platform/DesktopEntry.h"
+#include "platform/DesktopEntry_p.h"
 #include "platform/ShellLinks.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
