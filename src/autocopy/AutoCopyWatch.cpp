@@ -224,7 +224,7 @@ bool AutoCopyWatch::checkFile(qsizetype index, AutoCopyHost &host)
         if (record.unreadableReported)
             return true;
         record.unreadableReported = true;
-        host.fileUnreadable(platform::PlatformError::fromErrno(error.error, path).message());
+        host.fileUnreadable(platform::PlatformError(error, path).message());
         return !changedSince(generation);
     }
     record.unreadableReported = false;

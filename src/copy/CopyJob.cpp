@@ -221,7 +221,7 @@ Folder CopyJob::openDestination(const QString &destination)
     platform::SystemResult error;
     Folder folder = Folder::open(destination, &error);
     if (!folder.valid())
-        throw platform::PlatformError::fromErrno(error.error, destination);
+        throw platform::PlatformError(error, destination);
     if (!m_destinationIds.contains(m_destination))
         m_destinationIds.insert(m_destination, folder.id());
     return folder;
@@ -299,23 +299,19 @@ bool CopyJob::failedAt(const platform::CopyOutcome &outcome, const Place &target
 {
     if (outcome.status != platform::CopyStatus::Failed || m_destination < 0)
         return false;
-    bool stop = outcome.kind == ErrorKind::NoSpace || outcome.kind == ErrorKind::ReadOnlyFileSystem;
+    bool stop = outcome.error.kind == ErrorKind::NoSpace || outcome.error.kind == ErrorKind::ReadOnlyFileSystem;
     if (!stop) {
         // The destination gone (a drive removed, its mount point left), or
         // a target folder that refuses this user.
         const QString &destination = m_plan.destinations.at(m_destination);
         const auto known = m_destinationIds.constFind(m_destination);
         stop = (known != m_destinationIds.cend() && !(platform::fileIdOf(destination) == *known)) ||
-               (outcome.kind == ErrorKind::AccessDenied && target.folder.valid() &&
+               (outcome.error.kind == ErrorKind::AccessDenied && target.folder.valid() &&
                 !target.folder.canWriteInto());
     }
     if (!stop)
         return false;
-    platform::SystemResult why;
-    why.error = outcome.error;
-    why.errorText = outcome.errorText;
-    why.kind = outcome.kind;
-    stopDestination(why);
+    stopDestination(outcome.error);
     ++m_stops[m_destination].files;
     return true;
 }
@@ -501,7 +497,7 @@ void CopyJob::CopyDirectory(const QString &Source, const QString &Target)
     platform::SystemResult error;
     const Folder to = Folder::open(targetFolder, &error);
     if (!to.valid() && !leavesFilesToFail(error.kind))
-        throw platform::PlatformError::fromErrno(error.error, targetFolder);
+        throw platform::PlatformError(error, targetFolder);
     copyTreeInto(Source, to, Target, nullptr);
 }
 
@@ -559,7 +555,7 @@ void CopyJob::copyFolder(const Folder &source, const QString &sourcePath,
              error.kind == ErrorKind::AccessDenied))
             stopDestination(error);
         else if (!target.valid() && !leavesFilesToFail(error.kind))
-            throw platform::PlatformError::fromErrno(error.error, targetPath);
+            throw platform::PlatformError(error, targetPath);
     }
     if (!target.valid())
         IsCopyDirectory_Failed = true;

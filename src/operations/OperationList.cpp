@@ -166,7 +166,7 @@ bool OperationList::deleteFileOf(int index) const
     case platform::ErrorKind::NotFound:
     case platform::ErrorKind::NotFolder:
     case platform::ErrorKind::AccessDenied:
-        throw platform::PlatformError(result.errorText);
+        throw platform::PlatformError(result);
     default:
         break;
     }

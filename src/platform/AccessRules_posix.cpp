@@ -1,4 +1,4 @@
-#include "platform/AccessRules_posix.h"
+#include "platform/AccessRules_p.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "platform/DesktopEntry.h"
+#include "platform/DesktopEntry_p.h"
 
 namespace platform::desktop {
 

@@ -26,14 +26,12 @@ enum class CopyStatus {
     TargetExists, // fail-if-exists and an entry of the target's name exists
     SameFile,     // the target is the source itself, under whatever name
     Kept,         // Replace found an entry that `keep` protects
-    Failed,       // see error and errorText
+    Failed,       // see error
 };
 
 struct CopyOutcome {
     CopyStatus status = CopyStatus::Done;
-    int error = 0;     // the system's code for Failed and TargetExists, else 0
-    QString errorText; // the system's text for error
-    ErrorKind kind = ErrorKind::None;
+    SystemResult error; // why, for Failed and TargetExists; else ok()
     // Done: the source as it was when its copy began, and the name the copy
     // got. sourceChanged tells that the source was written to while it was
     // copied, so the copy may not hold what the source holds now.

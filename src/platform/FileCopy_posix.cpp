@@ -1,9 +1,10 @@
 #include "platform/FileCopy.h"
 
-#include "platform/AccessRules_posix.h"
+#include "platform/AccessRules_p.h"
 #include "platform/FileSystem.h"
+#include "platform/Folder_p.h"
 #include "platform/PlatformError.h"
-#include "platform/PosixSupport.h"
+#include "platform/PosixSupport_p.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -33,14 +34,17 @@ constexpr qint64 kKernelChunk = 8 * 1024 * 1024;
 constexpr qint64 kBufferSize = 1024 * 1024;
 constexpr int kNameMax = 255;
 
-CopyOutcome failed(int error)
+CopyOutcome failed(const SystemResult &error)
 {
     CopyOutcome outcome;
     outcome.status = CopyStatus::Failed;
     outcome.error = error;
-    outcome.errorText = systemErrorText(error);
-    outcome.kind = errorKind(error);
     return outcome;
+}
+
+CopyOutcome failed(int error)
+{
+    return failed(SystemResult::fromErrno(error));
 }
 
 CopyOutcome targetExists()
@@ -222,7 +226,7 @@ int prepareTarget(TargetPlace &place, const Folder &to, const NativeName &target
                   const NameCandidate &candidate, quint64 &n, const struct stat &source,
                   const KeepEntry &keep)
 {
-    place.folder = int(to.handle());
+    place.folder = int(FolderPrivate::handle(to));
     place.name = target.native();
     if (place.folder < 0)
         return ENOENT;
@@ -520,7 +524,7 @@ bool copyUnnamed(int in, const struct stat &st, Carried &carried, const Folder &
         outcome = failed(to.valid() ? EINVAL : ENOENT);
         return true;
     }
-    const int folder = int(to.handle());
+    const int folder = int(FolderPrivate::handle(to));
     TargetPlace place;
     place.folder = folder;
     place.name = target.native();
@@ -593,7 +597,7 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
     // O_NONBLOCK keeps a FIFO put in the file's place from blocking the
     // open; it is refused below. For a regular file it means nothing, so it
     // stays: two calls fewer per file when copying thousands of small files.
-    Fd in(::openat(int(from.handle()), name.native().constData(),
+    Fd in(::openat(int(FolderPrivate::handle(from)), name.native().constData(),
                    O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW)));
     if (!in.valid())
         return failed(errno == ELOOP && !followLink ? ENOTSUP : errno);
@@ -657,7 +661,7 @@ CopyOutcome copyLink(const Folder &from, const NativeName &name, const Folder &t
                      const NativeName &target, TargetRule rule, const NameCandidate &candidate,
                      const KeepEntry &keep)
 {
-    const int fromFd = int(from.handle());
+    const int fromFd = int(FolderPrivate::handle(from));
     const char *path = name.native().constData();
     struct stat st;
     if (::fstatat(fromFd, path, &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -698,7 +702,7 @@ CopyOutcome copyFifo(const Folder &from, const NativeName &name, bool followLink
                      const KeepEntry &keep)
 {
     struct stat st;
-    if (::fstatat(int(from.handle()), name.native().constData(), &st,
+    if (::fstatat(int(FolderPrivate::handle(from)), name.native().constData(), &st,
                   followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         return failed(errno);
     if (!S_ISFIFO(st.st_mode))
@@ -743,7 +747,7 @@ CopyOutcome copyEntry(const Folder &from, const NativeName &name, EntryKind kind
         SystemResult error;
         kind = from.kindOf(name, followLink, &error);
         if (!error.ok())
-            return failed(error.error);
+            return failed(error);
     }
     switch (kind) {
     case EntryKind::File:
@@ -808,7 +812,7 @@ void DurableWrite::add(const Folder &folder, const QString &path)
 {
     if (!folder.valid() || m_state->devices.contains(folder.id().device))
         return;
-    const int fd = ::fcntl(int(folder.handle()), F_DUPFD_CLOEXEC, 0);
+    const int fd = ::fcntl(int(FolderPrivate::handle(folder)), F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         return;
     m_state->devices.insert(folder.id().device);

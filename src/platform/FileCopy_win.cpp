@@ -2,7 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
-#include "platform/WinSupport.h"
+#include "platform/WinSupport_p.h"
 
 #include <QRandomGenerator>
 
@@ -20,14 +20,17 @@ namespace {
 // that progress and Cancel answer often.
 constexpr DWORD ChunkSize = 1 << 20;
 
-CopyOutcome failed(DWORD error)
+CopyOutcome failed(const SystemResult &error)
 {
     CopyOutcome outcome;
     outcome.status = CopyStatus::Failed;
-    outcome.error = int(error);
-    outcome.errorText = systemErrorText(int(error));
-    outcome.kind = errorKind(int(error));
+    outcome.error = error;
     return outcome;
+}
+
+CopyOutcome failed(DWORD error)
+{
+    return failed(SystemResult::fromNative(int(error)));
 }
 
 CopyOutcome withStatus(CopyStatus status, DWORD error = 0)
@@ -96,7 +99,7 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
                         const Folder &to, const NativeName &target, TargetRule rule,
                         const NameCandidate &candidate, const CopyProgress &progress)
 {
-    const QString sourcePath = joined(from.path(), name.native());
+    const QString sourcePath = joined(FolderPrivate::path(from), name.native());
     Handle in(::CreateFileW(wide(sourcePath), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING,
@@ -115,7 +118,7 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
     const FileStamp source = win::stampOf(in.get());
 
     // The target as it is now: refused before any data moves.
-    QString targetPath = joined(to.path(), target.native());
+    QString targetPath = joined(FolderPrivate::path(to), target.native());
     quint64 n = 0;
     for (;;) {
         const DWORD attributes = ::GetFileAttributesW(wide(targetPath));
@@ -132,11 +135,11 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
         }
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
             return failed(win::IsFolderError);
-        targetPath = joined(to.path(), candidate(++n).native());
+        targetPath = joined(FolderPrivate::path(to), candidate(++n).native());
     }
 
     QString tempPath;
-    Handle out(createTemporary(to.path(), tempPath));
+    Handle out(createTemporary(FolderPrivate::path(to), tempPath));
     if (!out.valid())
         return failed(::GetLastError());
     bool cancelled = false;
@@ -166,7 +169,7 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
         const bool taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
         if (rule == TargetRule::Numbered && taken &&
             !(::GetFileAttributesW(wide(targetPath)) & FILE_ATTRIBUTE_DIRECTORY)) {
-            targetPath = joined(to.path(), candidate(++n).native());
+            targetPath = joined(FolderPrivate::path(to), candidate(++n).native());
             continue;
         }
         ::SetFileAttributesW(wide(tempPath), FILE_ATTRIBUTE_NORMAL);
@@ -209,7 +212,7 @@ CopyOutcome copyEntry(const Folder &from, const NativeName &name, EntryKind kind
         SystemResult error;
         kind = from.kindOf(name, followLink, &error);
         if (!error.ok())
-            return failed(DWORD(error.error));
+            return failed(error);
     }
     switch (kind) {
     case EntryKind::File:
@@ -274,7 +277,7 @@ void DurableWrite::start()
     for (const QString &folder : std::as_const(m_state->folders)) {
         if (!directoryExists(folder)) {
             m_state->failedFolder = folder;
-            m_state->result = SystemResult::fromErrno(ERROR_PATH_NOT_FOUND);
+            m_state->result = SystemResult::fromNative(ERROR_PATH_NOT_FOUND);
             break;
         }
     }

@@ -1,6 +1,6 @@
 #include "platform/FileSystem.h"
 
-#include "platform/PosixSupport.h"
+#include "platform/PosixSupport_p.h"
 
 #include <sys/statvfs.h>
 

@@ -1,6 +1,6 @@
 #include "platform/FileSystem.h"
 
-#include "platform/WinSupport.h"
+#include "platform/WinSupport_p.h"
 
 namespace platform {
 
@@ -35,10 +35,10 @@ bool directoryExists(const QString &path)
 SystemResult forceDirectories(const QString &path)
 {
     if (path.isEmpty())
-        return SystemResult::fromErrno(ERROR_PATH_NOT_FOUND);
+        return SystemResult::fromNative(ERROR_PATH_NOT_FOUND);
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (attributesOf(path, data))
-        return SystemResult::fromErrno(
+        return SystemResult::fromNative(
             (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : ERROR_ALREADY_EXISTS);
     QString trimmed = path;
     while (trimmed.size() > 3 && isRootPath(trimmed))
@@ -49,7 +49,7 @@ SystemResult forceDirectories(const QString &path)
         const SystemResult parent = forceDirectories(parentPath);
         // A file where a parent should be.
         if (parent.kind == ErrorKind::Exists)
-            return SystemResult::fromErrno(ERROR_DIRECTORY);
+            return SystemResult::fromNative(ERROR_DIRECTORY);
         if (!parent.ok())
             return parent;
     }
@@ -58,7 +58,7 @@ SystemResult forceDirectories(const QString &path)
     const DWORD error = ::GetLastError();
     if (error == ERROR_ALREADY_EXISTS && directoryExists(trimmed))
         return {};
-    return SystemResult::fromErrno(int(error));
+    return SystemResult::fromNative(int(error));
 }
 
 QDateTime lastWriteTime(const QString &path, SystemResult *error)
@@ -66,7 +66,7 @@ QDateTime lastWriteTime(const QString &path, SystemResult *error)
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!attributesOf(path, data)) {
         if (error)
-            *error = SystemResult::fromErrno(path.isEmpty() ? ERROR_PATH_NOT_FOUND
+            *error = SystemResult::fromNative(path.isEmpty() ? ERROR_PATH_NOT_FOUND
                                                             : int(::GetLastError()));
         return {};
     }

@@ -121,25 +121,16 @@ public:
     // Removes the subfolder `name` when it is empty.
     SystemResult removeEmptyFolder(const NativeName &name) const;
 
-    // The system's handle, for the platform layer's own use.
-    qintptr handle() const { return m_handle; }
-
 private:
+    friend struct FolderPrivate; // Folder_p.h
     explicit Folder(qintptr handle) : m_handle(handle) {}
 
     qintptr m_handle = -1;
     mutable FileId m_id;
-#ifdef Q_OS_WIN
-    // The system has no opening relative to a folder: entries are named by
-    // the path the folder was opened at, which its open handle keeps there.
+    // Where the system has no opening relative to a folder (Windows),
+    // entries are named by the path the folder was opened at, which its open
+    // handle keeps there; empty elsewhere.
     QString m_path;
-
-public:
-    QString path() const
-    {
-        return m_path;
-    }
-#endif
 };
 
 // The identity of the file or folder at `path` (links followed); invalid

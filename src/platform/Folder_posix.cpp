@@ -1,7 +1,7 @@
 #include "platform/Folder.h"
 
-#include "platform/AccessRules_posix.h"
-#include "platform/PosixSupport.h"
+#include "platform/AccessRules_p.h"
+#include "platform/PosixSupport_p.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #include "platform/Folder.h"
 
 #include "platform/FileSystem.h"
-#include "platform/WinSupport.h"
+#include "platform/WinSupport_p.h"
 
 namespace platform {
 
@@ -35,7 +35,7 @@ namespace {
 void setError(SystemResult *error, DWORD code)
 {
     if (error)
-        *error = SystemResult::fromErrno(int(code));
+        *error = SystemResult::fromNative(int(code));
 }
 
 bool isLink(DWORD attributes)
@@ -217,7 +217,7 @@ SystemResult Folder::takePermissionsOf(const Folder &, bool *attributesLost) con
 SystemResult Folder::removeFile(const NativeName &name) const
 {
     if (!::DeleteFileW(wide(joined(m_path, name.native()))))
-        return SystemResult::fromErrno(int(::GetLastError()));
+        return SystemResult::fromNative(int(::GetLastError()));
     return {};
 }
 
@@ -234,12 +234,12 @@ SystemResult Folder::deleteFile(const NativeName &name) const
     // A read-only file is refused by the system itself.
     const DWORD attributes = ::GetFileAttributesW(wide(joined(m_path, name.native())));
     if (attributes == INVALID_FILE_ATTRIBUTES)
-        return SystemResult::fromErrno(int(::GetLastError()));
+        return SystemResult::fromNative(int(::GetLastError()));
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink(attributes))
-        return SystemResult::fromErrno(int(win::IsFolderError));
+        return SystemResult::fromNative(int(win::IsFolderError));
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         if (!::RemoveDirectoryW(wide(joined(m_path, name.native()))))
-            return SystemResult::fromErrno(int(::GetLastError()));
+            return SystemResult::fromNative(int(::GetLastError()));
         return {};
     }
     return removeFile(name);
@@ -248,7 +248,7 @@ SystemResult Folder::deleteFile(const NativeName &name) const
 SystemResult Folder::removeEmptyFolder(const NativeName &name) const
 {
     if (!::RemoveDirectoryW(wide(joined(m_path, name.native()))))
-        return SystemResult::fromErrno(int(::GetLastError()));
+        return SystemResult::fromNative(int(::GetLastError()));
     return {};
 }
 

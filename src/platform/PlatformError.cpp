@@ -2,15 +2,24 @@
 
 namespace platform {
 
+namespace {
+
+QString withContext(const SystemResult &result, const QString &context)
+{
+    return context.isEmpty() ? result.errorText : context + QStringLiteral(": ") + result.errorText;
+}
+
+} // namespace
+
 PlatformError::PlatformError(const QString &message)
     : std::runtime_error(message.toStdString()), m_message(message)
 {
 }
 
-PlatformError PlatformError::fromErrno(int error, const QString &context)
+PlatformError::PlatformError(const SystemResult &result, const QString &context)
+    : PlatformError(withContext(result, context))
 {
-    const QString text = systemErrorText(error);
-    return PlatformError(context.isEmpty() ? text : context + QStringLiteral(": ") + text);
+    m_result = result;
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SystemResult.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -10,16 +12,16 @@ namespace platform {
 class PlatformError : public std::runtime_error {
 public:
     explicit PlatformError(const QString &message);
-    // The system's text for its code `error`, after `context` (often a path).
-    static PlatformError fromErrno(int error, const QString &context = {});
+    // The system's text for `result`, after `context` (often a path).
+    explicit PlatformError(const SystemResult &result, const QString &context = {});
 
     QString message() const { return m_message; }
+    // Why the call failed; ok() for an error told only by its message.
+    const SystemResult &result() const { return m_result; }
 
 private:
     QString m_message;
+    SystemResult m_result;
 };
-
-// The system's text for one of its error codes.
-QString systemErrorText(int error);
 
 } // namespace platform

@@ -13,14 +13,11 @@ namespace platform {
 // the selected files to its folder; where the file manager reads shell link
 // files, one of those.
 
-// The identifier of the user's Send To folder, the one special folder asked for.
-constexpr int CSIDL_SENDTO = 9;
-
-// The path of the special folder `FolderId`, created with its parents when
+// The path of the user's Send To folder, created with its parents when
 // missing; an empty string, with the reason in `error`, when there is none.
-// The Send To folder here is the one the file manager Thunar lists:
-// $XDG_DATA_HOME/Thunar/sendto (~/.local/share/Thunar/sendto by default).
-QString GetSpecialFolderPath(int FolderId, SystemResult *error = nullptr);
+// Here it is the one the file manager Thunar lists: $XDG_DATA_HOME/Thunar/sendto
+// (~/.local/share/Thunar/sendto by default).
+QString sendToFolder(SystemResult *error = nullptr);
 
 // The ending of a shortcut file's name (".desktop" here).
 QString shortcutExtension();

@@ -4,7 +4,7 @@
 // under a numbered backup name rather than lost.
 #include "platform/ShellLinks.h"
 
-#include "platform/DesktopEntry.h"
+#include "platform/DesktopEntry_p.h"
 #include "platform/FileSystem.h"
 
 #include <QDir>
@@ -38,9 +38,9 @@ QString workingDirectory(const QString &target)
 
 } // namespace
 
-QString GetSpecialFolderPath(int FolderId, SystemResult *error)
+QString sendToFolder(SystemResult *error)
 {
-    const QString home = FolderId == CSIDL_SENDTO ? dataHome() : QString();
+    const QString home = dataHome();
     if (home.isEmpty()) {
         if (error)
             *error = SystemResult::fromErrno(ENOENT);

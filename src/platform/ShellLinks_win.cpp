@@ -2,7 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
-#include "platform/WinSupport.h"
+#include "platform/WinSupport_p.h"
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -42,7 +42,7 @@ void createLink(ComPtr<IShellLinkW> &link)
         ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                            IID_IShellLinkW, reinterpret_cast<void **>(&link.p));
     if (FAILED(hr))
-        throw PlatformError(systemErrorText(int(hr)));
+        throw PlatformError(SystemResult::fromNative(int(hr)));
 }
 
 QString workingDirectory(const QString &target)
@@ -53,14 +53,14 @@ QString workingDirectory(const QString &target)
 
 } // namespace
 
-QString GetSpecialFolderPath(int FolderId, SystemResult *error)
+QString sendToFolder(SystemResult *error)
 {
     wchar_t path[MAX_PATH] = {};
-    const HRESULT hr = ::SHGetFolderPathW(nullptr, FolderId | CSIDL_FLAG_CREATE, nullptr,
+    const HRESULT hr = ::SHGetFolderPathW(nullptr, CSIDL_SENDTO | CSIDL_FLAG_CREATE, nullptr,
                                           SHGFP_TYPE_CURRENT, path);
     if (FAILED(hr)) {
         if (error)
-            *error = SystemResult::fromErrno(int(HRESULT_CODE(hr)));
+            *error = SystemResult::fromNative(int(HRESULT_CODE(hr)));
         return {};
     }
     return QString::fromWCharArray(path);

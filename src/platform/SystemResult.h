@@ -20,18 +20,32 @@ enum class ErrorKind {
     Other,
 };
 
-// The result of a platform call that the caller reports rather than throws:
-// success, or the system's code with its kind and the system's text for it.
-struct SystemResult {
-    int error = 0;     // the system's code; 0 on success
-    QString errorText; // systemErrorText(error); empty on success
-    ErrorKind kind = ErrorKind::None;
-
-    bool ok() const { return error == 0; }
-    static SystemResult fromErrno(int error);
+// Which numbering a code belongs to: the C library's errno, or the system's
+// own (GetLastError() and HRESULTs on Windows; errno again elsewhere).
+enum class ErrorScope {
+    None,
+    StandardLibrary,
+    Native,
 };
 
-// The kind of the system's code `error`.
-ErrorKind errorKind(int error);
+// The result of a platform call that the caller reports rather than throws:
+// success, or the system's code with its scope, its kind and the system's
+// text for it. Only the platform layer reads the code; everyone else goes by
+// the kind and shows the text.
+struct SystemResult {
+    ErrorScope scope = ErrorScope::None;
+    int code = 0;      // 0 on success
+    QString errorText; // the system's text for the code; empty on success
+    ErrorKind kind = ErrorKind::None;
+
+    bool ok() const { return code == 0; }
+    static SystemResult fromErrno(int code);
+    static SystemResult fromNative(int code);
+};
+
+// The system's text for `code` of `scope`.
+QString systemErrorText(ErrorScope scope, int code);
+// The C library's text for the errno value `code`.
+QString systemErrorText(int code);
 
 } // namespace platform

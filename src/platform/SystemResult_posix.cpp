@@ -1,39 +1,26 @@
-#include "platform/SystemResult.h"
+#include "platform/SystemResult_p.h"
 
-#include <cerrno>
+#include <cstring>
 
 namespace platform {
 
-ErrorKind errorKind(int error)
+QString standardErrorText(int code)
 {
-    switch (error) {
-    case 0:
-        return ErrorKind::None;
-    case ENOENT:
-        return ErrorKind::NotFound;
-    case EACCES:
-    case EPERM:
-        return ErrorKind::AccessDenied;
-    case EEXIST:
-    case ENOTEMPTY:
-        return ErrorKind::Exists;
-    case EISDIR:
-        return ErrorKind::IsFolder;
-    case ENOTDIR:
-        return ErrorKind::NotFolder;
-    case ENOSPC:
-    case EDQUOT:
-        return ErrorKind::NoSpace;
-    case EROFS:
-        return ErrorKind::ReadOnlyFileSystem;
-    case ENAMETOOLONG:
-        return ErrorKind::NameTooLong;
-    case ENOTSUP:
-    case ENOSYS:
-        return ErrorKind::Unsupported;
-    default:
-        return ErrorKind::Other;
-    }
+    char buffer[256];
+    // GNU strerror_r returns the text, which may or may not live in buffer.
+    const char *text = strerror_r(code, buffer, sizeof buffer);
+    return QString::fromLocal8Bit(text);
+}
+
+// The system's own calls report errno too.
+ErrorKind nativeErrorKind(int code)
+{
+    return standardErrorKind(code);
+}
+
+QString nativeErrorText(int code)
+{
+    return standardErrorText(code);
 }
 
 } // namespace platform

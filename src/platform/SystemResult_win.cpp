@@ -1,12 +1,14 @@
-#include "platform/SystemResult.h"
+#include "platform/SystemResult_p.h"
 
-#include "platform/WinSupport.h"
+#include "platform/WinSupport_p.h"
+
+#include <cstring>
 
 namespace platform {
 
-ErrorKind errorKind(int error)
+ErrorKind nativeErrorKind(int code)
 {
-    switch (DWORD(error)) {
+    switch (DWORD(code)) {
     case ERROR_SUCCESS:
         return ErrorKind::None;
     case ERROR_FILE_NOT_FOUND:
@@ -39,6 +41,25 @@ ErrorKind errorKind(int error)
     default:
         return ErrorKind::Other;
     }
+}
+
+QString nativeErrorText(int code)
+{
+    wchar_t *buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, DWORD(code), 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    QString text = length ? QString::fromWCharArray(buffer, int(length)).trimmed()
+                          : QStringLiteral("Error %1").arg(code);
+    if (buffer)
+        ::LocalFree(buffer);
+    return text;
+}
+
+// The C runtime keeps the text per thread.
+QString standardErrorText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 } // namespace platform

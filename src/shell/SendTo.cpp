@@ -100,7 +100,7 @@ void DeleteFromSendTo(const QStringList &foldas, const QString &sendToFolder,
         // A folder that cannot be listed ends the click with the system's
         // reason, rather than calling every folder unregistered.
         if (!listed.ok())
-            throw platform::PlatformError(sendToFolder + QStringLiteral(": ") + listed.errorText);
+            throw platform::PlatformError(listed, sendToFolder);
         if (link.isEmpty()) {
             host.showMessage(quoted(platform::fileName(folda)) +
                              QStringLiteral("は[送る]に登録されていませんでした。"));

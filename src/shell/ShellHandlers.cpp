@@ -29,9 +29,9 @@ namespace {
 QString sendToFolder()
 {
     platform::SystemResult error;
-    const QString folder = platform::GetSpecialFolderPath(platform::CSIDL_SENDTO, &error);
+    const QString folder = platform::sendToFolder(&error);
     if (folder.isEmpty())
-        throw platform::PlatformError(QStringLiteral("[送る]フォルダ: ") + error.errorText);
+        throw platform::PlatformError(error, QStringLiteral("[送る]フォルダ"));
     return folder;
 }
 

@@ -164,7 +164,7 @@ void TestFileCopy::keepsDataTimeAndMode()
     const auto outcome = platform::copyFile(source, target, true, log.callback());
 
     QCOMPARE(outcome.status, CopyStatus::Done);
-    QCOMPARE(outcome.error, 0);
+    QVERIFY(outcome.error.ok());
     QCOMPARE(contentOf(target), data);
     const auto st = lstatOf(target);
     QVERIFY(st && S_ISREG(st->st_mode));
@@ -305,8 +305,8 @@ void TestFileCopy::failIfExistsKeepsTarget()
     const auto outcome = platform::copyFile(source, target, true, log.callback());
 
     QCOMPARE(outcome.status, CopyStatus::TargetExists);
-    QCOMPARE(outcome.error, EEXIST);
-    QCOMPARE(outcome.errorText, platform::systemErrorText(EEXIST));
+    QCOMPARE(outcome.error.code, EEXIST);
+    QCOMPARE(outcome.error.errorText, platform::systemErrorText(EEXIST));
     QVERIFY(log.calls.isEmpty()); // refused before any data moves
     QCOMPARE(lstatOf(target)->st_mode & S_IFMT, kindBefore);
     if (kind == QLatin1String("file"))
@@ -363,8 +363,8 @@ void TestFileCopy::reportsFailures()
     const auto outcome = platform::copyFile(dir(source), dir(target), false, log.callback());
 
     QCOMPARE(outcome.status, CopyStatus::Failed);
-    QCOMPARE(outcome.error, error);
-    QCOMPARE(outcome.errorText, platform::systemErrorText(error));
+    QCOMPARE(outcome.error.code, error);
+    QCOMPARE(outcome.error.errorText, platform::systemErrorText(error));
     // A folder in the target's place may refuse only once the data is copied.
     if (error != EISDIR || source == QLatin1String("src/sub"))
         QVERIFY(log.calls.isEmpty());
@@ -399,8 +399,8 @@ void TestFileCopy::reportsPermissionDenied()
     ::chmod(QFile::encodeName(folder).constData(), 0755);
 
     QCOMPARE(outcome.status, CopyStatus::Failed);
-    QCOMPARE(outcome.error, EACCES);
-    QCOMPARE(outcome.errorText, platform::systemErrorText(EACCES));
+    QCOMPARE(outcome.error.code, EACCES);
+    QCOMPARE(outcome.error.errorText, platform::systemErrorText(EACCES));
     QCOMPARE(contentOf(target), readOnlyTarget ? QByteArray("old") : QByteArray());
     QCOMPARE(entriesOf(folder).size(), readOnlyTarget ? 1 : 0);
 }
@@ -430,8 +430,8 @@ void TestFileCopy::diskFullLeavesNoPartialFile()
     const auto outcome = platform::copyFile(source, target, false);
 
     QCOMPARE(outcome.status, CopyStatus::Failed);
-    QCOMPARE(outcome.error, ENOSPC);
-    QCOMPARE(outcome.errorText, platform::systemErrorText(ENOSPC));
+    QCOMPARE(outcome.error.code, ENOSPC);
+    QCOMPARE(outcome.error.errorText, platform::systemErrorText(ENOSPC));
     if (oldTarget) {
         QCOMPARE(contentOf(target), QByteArray("old"));
         QCOMPARE(entriesOf(small.path()), QStringList{QStringLiteral("big.bin")});
@@ -476,7 +476,7 @@ void TestFileCopy::copiesLinkAsLink()
     QVERIFY(S_ISLNK(lstatOf(file)->st_mode));
     QCOMPARE(platform::copySymlink(dir.file(QStringLiteral("src/plain")),
                                    dir(QStringLiteral("dst/plain")), false)
-                 .error,
+                 .error.code,
              EINVAL);
     QCOMPARE(entriesOf(dir(QStringLiteral("dst"))),
              (QStringList{QStringLiteral("file"), QStringLiteral("リンク")}));

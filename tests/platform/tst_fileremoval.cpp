@@ -54,7 +54,7 @@ void TestFileRemoval::deleteFile()
 
     QCOMPARE(result.kind, kind);
     QCOMPARE(result.ok(), kind == platform::ErrorKind::None);
-    QCOMPARE(result.errorText, result.ok() ? QString() : platform::systemErrorText(result.error));
+    QCOMPARE(result.errorText, result.ok() ? QString() : platform::systemErrorText(result.scope, result.code));
     QCOMPARE(entryExists(dir(entry)), !gone);
     QVERIFY(entryExists(pointed)); // a link goes, never what it points to
 }
@@ -71,7 +71,7 @@ void TestFileRemoval::deleteFileRefusesReadOnlyFile()
     const auto result = platform::deleteFile(file);
 
     QCOMPARE(result.kind, platform::ErrorKind::AccessDenied);
-    QCOMPARE(result.errorText, platform::systemErrorText(result.error));
+    QCOMPARE(result.errorText, platform::systemErrorText(result.scope, result.code));
     QVERIFY(entryExists(file));
 }
 

@@ -250,7 +250,7 @@ void TestSendTo::removeOne()
     QFETCH(QString, message);
     SendToFixture f;
     f.select({str("Work")}, {str("Work")});
-    const QString folder = platform::GetSpecialFolderPath(platform::CSIDL_SENDTO);
+    const QString folder = platform::sendToFolder();
     if (!written.isEmpty()) {
         QDir().mkpath(f.dir(written));
         QVERIFY(platform::CreateShortcut(f.dir(written), folder, shortcut));
@@ -284,7 +284,7 @@ void TestSendTo::removeTwoShortcutsToOneFolder()
 {
     SendToFixture f;
     f.select({str("Work")}, {str("Work")});
-    const QString folder = platform::GetSpecialFolderPath(platform::CSIDL_SENDTO);
+    const QString folder = platform::sendToFolder();
     QVERIFY(platform::CreateShortcut(f.dir(str("Work")), folder, str("一")));
     QVERIFY(platform::CreateShortcut(f.dir(str("Work")), folder, str("二")));
     const QStringList listed = f.sendTo.listed();

@@ -1,7 +1,7 @@
 // The shortcut files of the Send To folder: where it lies, what an entry
 // holds, and how a shortcut is found again by its target.
 #include "SendToHome.h"
-#include "platform/DesktopEntry.h"
+#include "platform/DesktopEntry_p.h"
 #include "platform/ShellLinks.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
@@ -71,7 +71,7 @@ void TestShortcuts::sendToFolder()
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QLatin1Char('/') + dataHome));
 
     SystemResult error;
-    const QString folder = GetSpecialFolderPath(CSIDL_SENDTO, &error);
+    const QString folder = platform::sendToFolder(&error);
 
     if (expected.isEmpty()) {
         QVERIFY(folder.isEmpty());
@@ -88,7 +88,7 @@ void TestShortcuts::sendToFolder()
 void TestShortcuts::execLine()
 {
     SendToHome home;
-    const QString folder = GetSpecialFolderPath(CSIDL_SENDTO);
+    const QString folder = platform::sendToFolder();
     const QString target = str("/a b/\"$x\"/100%/c\\d");
     QVERIFY(CreateShortcut(target, folder, str("x")));
     const QByteArray expected = "[Desktop Entry]\n"
@@ -122,7 +122,7 @@ void TestShortcuts::hostilePaths()
     SendToHome home;
     TestDir dir;
     const QString target = dir.folder(name);
-    const QString folder = GetSpecialFolderPath(CSIDL_SENDTO);
+    const QString folder = platform::sendToFolder();
     // Named after the folder, as when several folders are added.
     QVERIFY(CreateShortcut(target, folder, name));
     const QString entry = home(name + str(".desktop"));
@@ -187,7 +187,7 @@ void TestShortcuts::findShortcut()
     dir.folder(str("Docs"));
     dir.folder(str("docs"));
     dir.symlink(str("link"), dir(str("Docs")));
-    const QString folder = GetSpecialFolderPath(CSIDL_SENDTO);
+    const QString folder = platform::sendToFolder();
     QVERIFY(CreateShortcut(written.replace(QLatin1Char('%'), dir.path()), folder, str("x")));
     QCOMPARE(FindShortcut(sought.replace(QLatin1Char('%'), dir.path()), folder),
              found ? home(str("x.desktop")) : QString());
@@ -203,7 +203,7 @@ void TestShortcuts::sendIntoMissingFolderIsReported()
     SendToHome home;
     TestDir dir;
     const QString target = dir.folder(str("外付け/控え"));
-    QVERIFY(CreateShortcut(target, GetSpecialFolderPath(CSIDL_SENDTO), QString()));
+    QVERIFY(CreateShortcut(target, platform::sendToFolder(), QString()));
     QVERIFY(QDir(target).removeRecursively());
     const QString sent = dir.file(str("送る.txt"), "x");
 
@@ -221,7 +221,7 @@ void TestShortcuts::sendIntoMissingFolderIsReported()
 void TestShortcuts::findSkipsWhatIsNoShortcut()
 {
     SendToHome home;
-    const QString folder = GetSpecialFolderPath(CSIDL_SENDTO);
+    const QString folder = platform::sendToFolder();
     const QString target = str("/data/Work");
     QVERIFY(CreateShortcut(target, folder, str("other ending")));
     QVERIFY(QFile::rename(home(str("other ending.desktop")), home(str("other ending.lnk"))));
@@ -246,7 +246,7 @@ void TestShortcuts::unreadableShortcutMatchesNothing()
     if (::geteuid() == 0)
         QSKIP("root ignores permissions");
     SendToHome home;
-    const QString folder = GetSpecialFolderPath(CSIDL_SENDTO);
+    const QString folder = platform::sendToFolder();
     QVERIFY(CreateShortcut(str("/data/Work"), folder, str("x")));
     QFile::setPermissions(home(str("x.desktop")), QFile::WriteOwner);
     QCOMPARE(FindShortcut(str("/data/Work"), folder), QString());
@@ -265,7 +265,7 @@ void TestShortcuts::unreadableShortcutMatchesNothing()
 void TestShortcuts::deleteTakesTheFirstListed()
 {
     SendToHome home;
-    const QString folder = GetSpecialFolderPath(CSIDL_SENDTO);
+    const QString folder = platform::sendToFolder();
     QVERIFY(CreateShortcut(str("/data/Work"), folder, str("一")));
     QVERIFY(CreateShortcut(str("/data/Work"), folder, str("二")));
     const QStringList listed = home.listed();

@@ -78,7 +78,7 @@ void TestWinPlatform::copyReportsProgress()
             return true;
         });
 
-    QVERIFY2(outcome.done(), qPrintable(outcome.errorText));
+    QVERIFY2(outcome.done(), qPrintable(outcome.error.errorText));
     QCOMPARE(contentOf(target), data);
     QVERIFY(reports.size() >= 4); // before the first byte, then per chunk
     QCOMPARE(totals, QList<qint64>(reports.size(), data.size()));
@@ -130,7 +130,7 @@ void TestWinPlatform::replaceKeepsTheOldTargetUntilComplete()
             return true;
         });
 
-    QVERIFY2(outcome.done(), qPrintable(outcome.errorText));
+    QVERIFY2(outcome.done(), qPrintable(outcome.error.errorText));
     QVERIFY(oldSeen);
     QCOMPARE(contentOf(target), data);
     QCOMPARE(entriesOf(dir(QStringLiteral("out"))), strings({"a.bin"}));
@@ -162,8 +162,8 @@ void TestWinPlatform::refusedTargets()
     const platform::CopyOutcome outcome = platform::copyFile(source, target, false);
 
     QCOMPARE(outcome.status, platform::CopyStatus::Failed);
-    QCOMPARE(outcome.kind, kind);
-    QVERIFY(!outcome.errorText.isEmpty());
+    QCOMPARE(outcome.error.kind, kind);
+    QVERIFY(!outcome.error.errorText.isEmpty());
     if (attribute != FILE_ATTRIBUTE_DIRECTORY) {
         ::SetFileAttributesW(wide(target), FILE_ATTRIBUTE_NORMAL);
         QCOMPARE(contentOf(target), QByteArray("old"));
@@ -276,7 +276,7 @@ void TestWinPlatform::shellLinkRoundTrip()
 void TestWinPlatform::specialFolders()
 {
     platform::SystemResult error;
-    const QString sendTo = platform::GetSpecialFolderPath(CSIDL_SENDTO, &error);
+    const QString sendTo = platform::sendToFolder(&error);
     QVERIFY2(error.ok(), qPrintable(error.errorText));
     QVERIFY(platform::directoryExists(sendTo));
     QVERIFY(sendTo.endsWith(QLatin1String("SendTo"), Qt::CaseInsensitive));

@@ -2,7 +2,7 @@
 
 // Helpers shared by the Windows side of the platform layer; never included
 // outside src/platform.
-#include "platform/Folder.h"
+#include "platform/Folder_p.h"
 #include "platform/SystemResult.h"
 
 #include <QDateTime>
