@@ -39,6 +39,8 @@ VIAddVersionKey /LANG=1041 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1041 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1041 "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}"
 
+!define MUI_ICON "fanfile.ico"
+!define MUI_UNICON "fanfile.ico"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\fanfile.exe"
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\ReadMe.txt"
