@@ -141,9 +141,14 @@ else
         installer_failed "test programs installed"
     fi
     [ -f "$menu_entry" ] || installer_failed "no Start menu entry"
-    # Wine's menu builder takes the entry's icon out of fanfile.exe's resources.
-    compgen -G "$home/.local/share/icons/hicolor/256x256/apps/*_fanfile.0.png" >/dev/null ||
-        installer_failed "no icon in fanfile.exe for the Start menu entry"
+    # Wine's menu builder takes the entry's icon out of fanfile.exe's
+    # resources, in a process of its own.
+    icon="$home/.local/share/icons/hicolor/256x256/apps/*_fanfile.0.png"
+    for _ in $(seq 60); do
+        compgen -G "$icon" >/dev/null && break
+        sleep 0.5
+    done
+    compgen -G "$icon" >/dev/null || installer_failed "no icon in fanfile.exe for the Start menu entry"
     entry=$(registered)
     for value in "DisplayName REG_SZ Fanfile" "DisplayVersion REG_SZ $version" \
                  "Publisher REG_SZ Quillmere" "DisplayIcon REG_SZ $target\\fanfile.exe" \
