@@ -3,7 +3,8 @@
 # Qt 6.4.2 for Windows, into build-win/, and gathers a runnable folder:
 # build-win/dist (fanfile.exe, ReadMe.txt, the Qt and MinGW DLLs, the
 # platform and style plugins, Qt's Japanese texts in translations/, and the
-# test programs that run under Wine).
+# test programs that run under Wine), and the installer made from it
+# (scripts/build-installer.sh).
 # The toolchain folder is found beside the repository (../shared/toolchains)
 # or at FANFILE_TOOLCHAINS.
 set -euo pipefail
@@ -49,3 +50,4 @@ cp /usr/share/qt6/translations/qtbase_ja.qm "$dist/translations/"
 gcc=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
 cp "$gcc/libstdc++-6.dll" "$gcc/libgcc_s_seh-1.dll" /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$dist/"
 echo "Windows build: $(pwd)/$dist/fanfile.exe"
+bash scripts/build-installer.sh

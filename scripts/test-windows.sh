@@ -80,29 +80,94 @@ for test in "$dist"/tst_*.exe cp1252:tst_inifile; do
         failed=1
     fi
 done
+# Starts a fanfile.exe ($2) in folder $1, waits for its main window, saves a
+# picture of it to $4 when given, and ends it (with everything else running
+# in the Wine prefix). $3 names it in the output.
+show_main_window() {
+    local folder=$1 program=$2 label=$3 shot=$4 start=$SECONDS window="" app
+    (cd "$folder" && exec "${run[@]}" "${wine_env[@]}" "$wine" "$program" >/dev/null 2>&1) &
+    app=$!
+    for _ in $(seq 240); do
+        window=$(xwininfo -display "$display" -root -tree 2>/dev/null |
+                 awk '$2 == "\"Fanfile\":" {print $1; exit}')
+        [ -n "$window" ] && break
+        kill -0 "$app" 2>/dev/null || break
+        sleep 0.5
+    done
+    if [ -n "$window" ]; then
+        echo "== $label (Wine): main window shown after $((SECONDS - start)) s"
+        if [ -n "$shot" ]; then
+            sleep 2
+            DISPLAY="$display" build/tools/fanfile_screengrab "$window" "$shot" || true
+        fi
+    else
+        echo "== $label (Wine): no main window"
+        failed=1
+    fi
+    "${run[@]}" "${wine_env[@]}" "$wineserver" -k 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+}
+
 # fanfile.exe itself: it starts and shows its main window, which is then
 # closed. FANFILE_WINDOWS_SHOT=file.png saves a picture of that window.
+show_main_window "$dist" fanfile.exe fanfile.exe "${FANFILE_WINDOWS_SHOT:-}"
+
+# The installer (scripts/build-installer.sh): a silent install into a new
+# folder with a Japanese name, the files, the Start menu entry and the entry
+# in the program list; the installed program shows its main window
+# (FANFILE_INSTALLED_SHOT=file.png saves a picture of it); a silent uninstall
+# leaves none of it behind.
 start=$SECONDS
-(cd "$dist" && exec "${run[@]}" "${wine_env[@]}" "$wine" fanfile.exe >/dev/null 2>&1) &
-app=$!
-window=""
-for _ in $(seq 240); do
-    window=$(xwininfo -display "$display" -root -tree 2>/dev/null |
-             awk '$2 == "\"Fanfile\":" {print $1; exit}')
-    [ -n "$window" ] && break
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.5
-done
-if [ -n "$window" ]; then
-    echo "== fanfile.exe (Wine): main window shown after $((SECONDS - start)) s"
-    if [ -n "${FANFILE_WINDOWS_SHOT:-}" ]; then
-        sleep 2
-        DISPLAY="$display" build/tools/fanfile_screengrab "$window" "$FANFILE_WINDOWS_SHOT" || true
-    fi
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win/build/CMakeCache.txt)
+setup=$(pwd)/build-win/fanfile-setup-$version.exe
+target='C:\Fanfile-テスト\プログラム'
+installed="$home/wine/drive_c/Fanfile-テスト/プログラム"
+menu_entry="$home/wine/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Fanfile.lnk"
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Fanfile'
+in_wine() { "${run[@]}" "${wine_env[@]}" "$@"; }
+# reg prints in the Japanese code page.
+registered() { { in_wine "$wine" reg query "$key" 2>/dev/null || true; } | iconv -f CP932 -t UTF-8 | tr -d '\r'; }
+installer_failed() { echo "== installer (Wine): $1"; failed=1; }
+if [ ! -f "$setup" ]; then
+    installer_failed "no $setup (run scripts/build-installer.sh)"
+elif ! (chmod a+r "$setup" && cd "$home" && in_wine timeout 300 "$wine" "$setup" /S "/D=$target" >/dev/null 2>&1); then
+    installer_failed "the silent install failed"
 else
-    echo "== fanfile.exe (Wine): no main window"
-    failed=1
+    for f in fanfile.exe ReadMe.txt Uninstall.exe Qt6Core.dll libstdc++-6.dll \
+             platforms/qwindows.dll translations/qtbase_ja.qm; do
+        [ -f "$installed/$f" ] || installer_failed "$f not installed"
+    done
+    if ls "$installed" | grep -q -e '^tst_' -e '^Qt6Test'; then
+        installer_failed "test programs installed"
+    fi
+    [ -f "$menu_entry" ] || installer_failed "no Start menu entry"
+    # Wine's menu builder takes the entry's icon out of fanfile.exe's
+    # resources, in a process of its own.
+    icon="$home/.local/share/icons/hicolor/256x256/apps/*_fanfile.0.png"
+    for _ in $(seq 60); do
+        compgen -G "$icon" >/dev/null && break
+        sleep 0.5
+    done
+    compgen -G "$icon" >/dev/null || installer_failed "no icon in fanfile.exe for the Start menu entry"
+    entry=$(registered)
+    for value in "DisplayName REG_SZ Fanfile" "DisplayVersion REG_SZ $version" \
+                 "Publisher REG_SZ Quillmere" "DisplayIcon REG_SZ $target\\fanfile.exe" \
+                 "UninstallString REG_SZ \"$target\\Uninstall.exe\"" \
+                 "QuietUninstallString REG_SZ \"$target\\Uninstall.exe\" /S"; do
+        printf '%s\n' "$entry" | awk '{$1 = $1; print}' | grep -qxF "$value" ||
+            installer_failed "not in the program list: $value"
+    done
+    echo "== installer (Wine): installed in $((SECONDS - start)) s"
+    show_main_window "$home" "$installed/fanfile.exe" "installed fanfile.exe" "${FANFILE_INSTALLED_SHOT:-}"
+    # The uninstaller runs from a copy of itself in the temporary folder and
+    # returns at once: wait for the Wine prefix to have no process left.
+    start=$SECONDS
+    (cd "$home" && in_wine "$wine" "$target\\Uninstall.exe" /S >/dev/null 2>&1) ||
+        installer_failed "the silent uninstall failed"
+    in_wine timeout 120 "$wineserver" -w 2>/dev/null || true
+    [ ! -e "$installed" ] || installer_failed "left behind: $(cd "$installed" && find . | head -5)"
+    [ ! -e "$menu_entry" ] || installer_failed "the Start menu entry is left"
+    ! in_wine "$wine" reg query "$key" >/dev/null 2>&1 || installer_failed "the program list entry is left"
+    echo "== installer (Wine): uninstalled in $((SECONDS - start)) s"
 fi
-"${run[@]}" "${wine_env[@]}" "$wineserver" -k 2>/dev/null || true
-wait "$app" 2>/dev/null || true
 exit "$failed"
