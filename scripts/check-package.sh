@@ -55,7 +55,8 @@ line=""
 for _ in $(seq 200); do
     # The main window carries the program's window class; Qt's helper
     # windows of the same title carry none.
-    line=$(xwininfo -display "$display" -root -tree 2>/dev/null |
+    # Until the X server is up, xwininfo fails: that is no failure here.
+    line=$({ xwininfo -display "$display" -root -tree 2>/dev/null || true; } |
            awk '$2 == "\"Fanfile\":" && $3 != "()" {print; exit}')
     [ -n "$line" ] && break
     kill -0 "$app" 2>/dev/null || break

@@ -88,7 +88,7 @@ show_main_window() {
     (cd "$folder" && exec "${run[@]}" "${wine_env[@]}" "$wine" "$program" >/dev/null 2>&1) &
     app=$!
     for _ in $(seq 240); do
-        window=$(xwininfo -display "$display" -root -tree 2>/dev/null |
+        window=$({ xwininfo -display "$display" -root -tree 2>/dev/null || true; } |
                  awk '$2 == "\"Fanfile\":" {print $1; exit}')
         [ -n "$window" ] && break
         kill -0 "$app" 2>/dev/null || break
