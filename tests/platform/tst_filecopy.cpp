@@ -130,6 +130,8 @@ private Q_SLOTS:
     void grantsNoMoreWhereRulesCannotBeKept_data();
     void grantsNoMoreWhereRulesCannotBeKept();
     void tellsSourceChangedDuringCopy();
+    void copyEntryRulesAndKinds_data();
+    void copyEntryRulesAndKinds();
 };
 
 void TestFileCopy::keepsDataTimeAndMode_data()
@@ -613,6 +615,88 @@ void TestFileCopy::tellsSourceChangedDuringCopy()
     outcome = platform::copyFile(source, target, false, log.callback());
     QCOMPARE(outcome.status, CopyStatus::Done);
     QVERIFY(outcome.sourceChanged);
+}
+
+void TestFileCopy::copyEntryRulesAndKinds_data()
+{
+    QTest::addColumn<QString>("kind");      // of the source: file, link or fifo
+    QTest::addColumn<int>("rule");          // platform::TargetRule
+    QTest::addColumn<bool>("taken");        // a file of the target's name is there
+    QTest::addColumn<int>("status");        // platform::CopyStatus
+    QTest::addColumn<QStringList>("names"); // in the target folder afterwards
+    using Rule = platform::TargetRule;
+    for (const char *kind : {"file", "link", "fifo"}) {
+        const auto row = [&](const char *rule, Rule r, bool taken, CopyStatus status,
+                             QStringList names) {
+            QTest::addRow("%s, %s%s", kind, rule, taken ? ", name taken" : "")
+                << QString::fromLatin1(kind) << int(r) << taken << int(status) << names;
+        };
+        const QStringList one = {QStringLiteral("入.x")};
+        const QStringList two = {QStringLiteral("入(1).x"), QStringLiteral("入.x")};
+        row("replace", Rule::Replace, false, CopyStatus::Done, one);
+        row("replace", Rule::Replace, true, CopyStatus::Done, one);
+        row("fail if exists", Rule::FailIfExists, false, CopyStatus::Done, one);
+        row("fail if exists", Rule::FailIfExists, true, CopyStatus::TargetExists, one);
+        row("numbered", Rule::Numbered, false, CopyStatus::Done, one);
+        row("numbered", Rule::Numbered, true, CopyStatus::Done, two);
+    }
+}
+
+// The entry copy the copy run uses, over each rule for a taken or free name
+// and each kind of entry a tree holds: a copy gets the name the rule gives,
+// keeps its kind, and an existing file is replaced only under Replace.
+void TestFileCopy::copyEntryRulesAndKinds()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, rule);
+    QFETCH(bool, taken);
+    QFETCH(int, status);
+    QFETCH(QStringList, names);
+    TestDir dir;
+    const QString from = dir.folder(QStringLiteral("from"));
+    const QString to = dir.folder(QStringLiteral("to"));
+    const QString source = from + QStringLiteral("/入.x");
+    if (kind == QLatin1String("file"))
+        dir.file(QStringLiteral("from/入.x"), "data");
+    else if (kind == QLatin1String("link"))
+        dir.symlink(QStringLiteral("from/入.x"), QStringLiteral("somewhere"));
+    else
+        QVERIFY(::mkfifo(QFile::encodeName(source).constData(), 0640) == 0);
+    if (taken)
+        dir.file(QStringLiteral("to/入.x"), "old");
+
+    const platform::Folder fromFolder = platform::Folder::open(from);
+    const platform::Folder toFolder = platform::Folder::open(to);
+    const platform::NativeName name = platform::NativeName::fromText(QStringLiteral("入.x"));
+    const platform::NameCandidate candidate = [](quint64 n) {
+        return platform::NativeName::fromText(n == 0 ? QStringLiteral("入.x")
+                                                     : QStringLiteral("入(%1).x").arg(n));
+    };
+    const platform::CopyOutcome outcome =
+        platform::copyEntry(fromFolder, name, platform::EntryKind::Unknown, false, toFolder, name,
+                            platform::TargetRule(rule), candidate);
+    QCOMPARE(int(outcome.status), status);
+    QCOMPARE(QDir(to).entryList(
+                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+             names);
+    if (!outcome.done()) {
+        QCOMPARE(contentOf(to + QStringLiteral("/入.x")), QByteArray("old"));
+        return;
+    }
+    // The copy has the source's kind, under the name the rule gave it.
+    const QString copy = to + u'/' + outcome.written.text();
+    const std::optional<struct stat> st = lstatOf(copy);
+    QVERIFY(st);
+    if (kind == QLatin1String("file"))
+        QCOMPARE(contentOf(copy), QByteArray("data"));
+    else if (kind == QLatin1String("link"))
+        QCOMPARE(QFile::symLinkTarget(copy), to + QStringLiteral("/somewhere"));
+    else
+        QVERIFY(S_ISFIFO(st->st_mode));
+    QVERIFY(outcome.target.valid);
+    QCOMPARE(outcome.replaced.valid, taken && rule == int(platform::TargetRule::Replace));
+    if (taken && rule == int(platform::TargetRule::Numbered))
+        QCOMPARE(contentOf(to + QStringLiteral("/入.x")), QByteArray("old"));
 }
 
 QTEST_GUILESS_MAIN(TestFileCopy)
