@@ -55,6 +55,13 @@ QString tool(const QString &name)
         name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin")});
 }
 
+// A disk image of `size` bytes, all unwritten.
+bool emptyImage(const QString &path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.resize(size);
+}
+
 // A file system mounted at a folder for the life of the object.
 class Mount {
 public:
@@ -78,13 +85,9 @@ public:
     // An ext4 image on a loop device: a data disk.
     bool ext4(const QString &image, const QString &at)
     {
-        QFile file(image);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(32 << 20))
-            return false;
-        file.close();
-        if (tool(QStringLiteral("mkfs.ext4")).isEmpty() ||
-            !run(tool(QStringLiteral("mkfs.ext4")),
-                 {QStringLiteral("-q"), QStringLiteral("-F"), image}) ||
+        const QString mkfs = tool(QStringLiteral("mkfs.ext4"));
+        if (mkfs.isEmpty() || !emptyImage(image, 32 << 20) ||
+            !run(mkfs, {QStringLiteral("-q"), QStringLiteral("-F"), image}) ||
             !run(QStringLiteral("mount"),
                  {QStringLiteral("-o"), QStringLiteral("loop"), image, at}))
             return false;
@@ -95,13 +98,10 @@ public:
     // A FAT image through FUSE: a USB stick.
     bool fat(const QString &image, const QString &at)
     {
-        QFile file(image);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(16 << 20))
-            return false;
-        file.close();
         const QString mkfs = tool(QStringLiteral("mkfs.fat"));
         const QString fusefat = tool(QStringLiteral("fusefat"));
-        if (mkfs.isEmpty() || fusefat.isEmpty() || !run(mkfs, {image}) ||
+        if (mkfs.isEmpty() || fusefat.isEmpty() || !emptyImage(image, 16 << 20) ||
+            !run(mkfs, {image}) ||
             !run(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, at}))
             return false;
         m_at = at;
