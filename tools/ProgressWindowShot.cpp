@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     form.AddPasteFoldas(foldas);
 
     // Taken at the first turn of events inside the video file, then cancelled.
-    TCopyingFormControls progressControls(form.CopyingForm);
+    TCopyingFormControls progressControls(form.copyingForm());
     TCopyingFormControls *progress = &progressControls;
     bool saved = false;
     QTimer shot;
@@ -74,7 +74,7 @@ int main(int argc, char **argv)
         if (saved || !progress->LblFileName->text().endsWith(QLatin1String(".mp4")) ||
             bytes.isEmpty() || bytes.startsWith(QLatin1String("0/0")))
             return;
-        saved = form.CopyingForm->grab().save(out);
+        saved = form.copyingForm()->grab().save(out);
         progress->BtnCancelCopy->click();
     });
     shot.start();
@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     form.events().setTurnHook([&] {
         if (diskSaved || !progress->LblFileName->text().startsWith(QStringLiteral("ディスク")))
             return;
-        diskSaved = form.CopyingForm->grab().save(diskOut);
+        diskSaved = form.copyingForm()->grab().save(diskOut);
         progress->BtnCancelCopy->click(); // keeps the documents
     });
     TFanfileMainFormControls(&form).BtnMove->click();

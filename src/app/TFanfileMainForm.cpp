@@ -5,14 +5,25 @@
 #include "app/Messages.h"
 #include "app/ScreenPlacement.h"
 #include "app/SystemFont.h"
+#include "autocopy/AutoCopyPanel.h"
 #include "controls/TFileDropTarget.h"
-#include "editor/PasteFoldaDelegate.h"
+#include "copy/CopyRunner.h"
+#include "copy/OverwriteChoice.h"
+#include "editor/CommandButtons.h"
+#include "editor/DestinationListPanel.h"
+#include "editor/SourceListPanel.h"
+#include "operations/ExecuteTab.h"
+#include "operations/SaveLoadPanel.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
 #include "platform/SpecialFolders.h"
+#include "shell/SendToPanel.h"
 #include "ui_TFanfileMainForm.h"
 
 #include <QCheckBox>
+#include <QMouseEvent>
+#include <QShortcut>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QLabel>
@@ -35,7 +46,7 @@ TFanfileMainForm::TFanfileMainForm(Messages &messages, QWidget *parent)
     new ScreenPlacement(this, QPoint(180, 197));
 
     // The pictures of the tabs and the large buttons.
-    ImageList2 = {AppIcons::settingsTab(), AppIcons::executeTab()};
+    const QList<QIcon> ImageList2 = {AppIcons::settingsTab(), AppIcons::executeTab()};
     ui->PageControl1->setTabIcon(0, ImageList2.at(0));
     ui->PageControl1->setTabIcon(1, ImageList2.at(1));
     ui->BtnLoadConfig->setIcon(AppIcons::loadConfig());
@@ -55,10 +66,8 @@ TFanfileMainForm::TFanfileMainForm(Messages &messages, QWidget *parent)
     DropFileTargetToCopyFiles->setObjectName(QStringLiteral("DropFileTargetToCopyFiles"));
     DropFileTargetToPasteFoldas = new TFileDropTarget(this);
     DropFileTargetToPasteFoldas->setObjectName(QStringLiteral("DropFileTargetToPasteFoldas"));
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
 
+    buildAreas();
     bindHandlers();
     FormCreate();
 }
@@ -66,6 +75,63 @@ TFanfileMainForm::TFanfileMainForm(Messages &messages, QWidget *parent)
 TFanfileMainForm::~TFanfileMainForm()
 {
     FormDestroy();
+}
+
+void TFanfileMainForm::buildAreas()
+{
+    // The data folder under Documents; a failure is silent.
+    const QString documents = platform::documentsFolder();
+    if (!documents.isEmpty()) {
+        const QChar sep = platform::pathSeparator();
+        DataFolda =
+            documents + sep + QStringLiteral("Quillmere") + sep + QStringLiteral("FanfileData");
+    }
+
+    m_sources = new SourceListPanel({ui->ListViewCopyFiles, ui->CheckBoxCopySelectedFiles,
+                                     ui->RadioGroupCopyFilesItem_0, ui->RadioGroupCopyFilesItem_1,
+                                     ui->LblFileSizeMsg, ui->LblGettingFileSize,
+                                     ui->BtnCancelGettingFileSize, ui->LblTotalSize},
+                                    *this, m_messages, m_events, this);
+    m_destinations = new DestinationListPanel(
+        {ui->ListBoxPasteFoldas, ui->CheckBoxPasteSelectedFoldas, ui->CheckBoxShowExplorer}, *this,
+        m_messages, this);
+    m_commands = new CommandButtons(ui->BtnCopy, ui->BtnMove, ui->BtnSaveConfig, *m_sources,
+                                    *m_destinations, this);
+    m_overwrite = std::make_unique<OverwriteChoice>(std::array<QRadioButton *, 3>{
+        ui->RadioGroupOverWrite_0, ui->RadioGroupOverWrite_1, ui->RadioGroupOverWrite_2});
+    m_runner = new CopyRunner(*this, *m_sources, *m_destinations, *m_overwrite, m_messages,
+                              m_events, this);
+
+    ExecuteTabLinks links;
+    links.load = [this](const QString &path) { LoadConfig(path); };
+    links.showSettings = [this] { ui->PageControl1->setCurrentWidget(ui->TabSheetSetting); };
+    links.canRun = [this] { return m_commands->canRun(); };
+    links.run = [this](bool move) {
+        if (move)
+            BtnMoveClick(ui->BtnMove);
+        else
+            BtnCopyClick(ui->BtnCopy);
+    };
+    m_executeTab =
+        new ExecuteTab({ui->ListViewDoCopy, ui->BtnDoCopy, ui->BtnDoMove, ui->BtnLoadDoCopyConfig,
+                        ui->BtnDeleteConfig, ui->BtnDeleteConfigWithFile, ui->BtnDeleteAllConfig,
+                        ui->BtnDeleteAllConfigWithFile, ui->CheckBoxNoMessage},
+                       std::move(links), *this, m_messages, m_events, m_handlers, this);
+    m_saveLoad = new SaveLoadPanel(*m_sources, *m_destinations, *m_overwrite, *m_commands,
+                                   *m_executeTab, DataFolda, *this, m_messages, m_events, this);
+    m_autoCopy = new AutoCopyPanel(
+        {ui->CheckBoxAutoCopy, ui->LblAutoCopyResult}, m_messages, m_events,
+        [this](QString *name, QString *path) {
+            return m_executeTab->selectedOperation(name, path);
+        },
+        [this] { return m_runner->isRunning(); }, this);
+    connect(m_executeTab, &ExecuteTab::operationSelected, m_autoCopy,
+            &AutoCopyPanel::operationSelected);
+    connect(m_executeTab, &ExecuteTab::selectedOperationSaved, m_autoCopy,
+            &AutoCopyPanel::operationSaved);
+    m_sendTo = new SendToPanel(
+        ui->LESendToName, [this] { return m_destinations->selected(); }, m_messages, m_events,
+        this);
 }
 
 void TFanfileMainForm::bindHandlers()
@@ -92,22 +158,87 @@ void TFanfileMainForm::bindHandlers()
          &TFanfileMainForm::BtnDeleteFromSendToClick);
     bind(ui->MenuHelp, &QAction::triggered, &TFanfileMainForm::MenuHelpClick);
     bind(ui->MenuVersion, &QAction::triggered, &TFanfileMainForm::MenuVersionClick);
-    bindEditorHandlers();
-    bindOperationHandlers();
-    bindAutoCopyHandlers();
+
+    // The lists: each row whose selected state changes reaches the
+    // selection handler; drops; the size view's radio group reports a
+    // change of its item, whoever makes it.
+    m_handlers.bind(ui->ListViewCopyFiles->selectionModel(), &QItemSelectionModel::selectionChanged,
+                    this, [this](const QItemSelection &selected, const QItemSelection &deselected) {
+                        m_sources->rowSelectionChanged(selected, deselected);
+                    });
+    m_handlers.bind(DropFileTargetToCopyFiles, &TFileDropTarget::dropped, this,
+                    [this](const QStringList &paths) { DropFileTargetToCopyFilesDrop(paths); });
+    m_handlers.bind(DropFileTargetToPasteFoldas, &TFileDropTarget::dropped, this,
+                    [this](const QStringList &paths) { DropFileTargetToPasteFoldasDrop(paths); });
+    bind(ui->ListBoxPasteFoldas, &QListWidget::itemSelectionChanged,
+         &TFanfileMainForm::ListBoxPasteFoldasClick);
+    for (QRadioButton *item : {ui->RadioGroupCopyFilesItem_0, ui->RadioGroupCopyFilesItem_1}) {
+        m_handlers.bind(item, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                RadioGroupCopyFilesItemClick(ui->RadioGroupCopyFilesItem);
+        });
+    }
+    bind(ui->BtnCancelGettingFileSize, &QPushButton::clicked,
+         &TFanfileMainForm::BtnCancelGettingFileSizeClick);
+    // Delete in a list does what the list's "登録削除" button does.
+    const auto deleteKey = [this](QAbstractItemView *list, QPushButton *button) {
+        auto *key = new QShortcut(QKeySequence(Qt::Key_Delete), list);
+        key->setContext(Qt::WidgetShortcut);
+        m_handlers.bind(key, &QShortcut::activated, this,
+                        [this, button] { BtnClear_CopyFilesClick(button); });
+    };
+    deleteKey(ui->ListViewCopyFiles, ui->BtnClear_CopyFiles);
+    deleteKey(ui->ListBoxPasteFoldas, ui->BtnClear_PasteFoldas);
+    ui->ListBoxPasteFoldas->viewport()->installEventFilter(this);
+
+    // The execute tab.
+    bind(ui->BtnSaveConfig, &QPushButton::clicked, &TFanfileMainForm::BtnSaveConfigClick);
+    bind(ui->BtnLoadConfig, &QPushButton::clicked, &TFanfileMainForm::BtnLoadConfigClick);
+    for (QPushButton *b : {ui->BtnDoCopy, ui->BtnDoMove})
+        bind(b, &QPushButton::clicked, &TFanfileMainForm::BtnDoCopyClick);
+    bind(ui->BtnLoadDoCopyConfig, &QPushButton::clicked,
+         &TFanfileMainForm::BtnLoadDoCopyConfigClick);
+    for (QPushButton *b :
+         std::initializer_list<QPushButton *>{ui->BtnDeleteConfig, ui->BtnDeleteConfigWithFile})
+        bind(b, &QPushButton::clicked, &TFanfileMainForm::BtnDeleteConfigClick);
+    for (QPushButton *b : std::initializer_list<QPushButton *>{ui->BtnDeleteAllConfig,
+                                                               ui->BtnDeleteAllConfigWithFile})
+        bind(b, &QPushButton::clicked, &TFanfileMainForm::BtnDeleteAllConfigClick);
+    m_handlers.bind(
+        ui->ListViewDoCopy->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this](const QItemSelection &selected, const QItemSelection &deselected) {
+            for (const QModelIndex &index : deselected.indexes())
+                if (index.column() == 0)
+                    ListViewDoCopySelectItem(ui->ListViewDoCopy->topLevelItem(index.row()), false);
+            for (const QModelIndex &index : selected.indexes())
+                if (index.column() == 0)
+                    ListViewDoCopySelectItem(ui->ListViewDoCopy->topLevelItem(index.row()), true);
+        });
+
+    // The auto-copy watch, whenever its box changes state, by the user or
+    // by the program.
+    bind(ui->CheckBoxAutoCopy, &QCheckBox::toggled, &TFanfileMainForm::CheckBoxAutoCopyClick);
+    bind(m_autoCopy->timer(), &QTimer::timeout, &TFanfileMainForm::Timer1Timer);
+}
+
+bool TFanfileMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->ListBoxPasteFoldas->viewport() &&
+        event->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        const QPoint at = press->position().toPoint();
+        m_handlers.run([&] {
+            ListBoxPasteFoldasMouseDown(press->button(), press->modifiers(), at.x(), at.y());
+        });
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TFanfileMainForm::FormCreate()
 {
     // 1. The data folder under Documents; a failure is silent.
-    const QString documents = platform::documentsFolder();
-    if (!documents.isEmpty()) {
-        const QChar sep = platform::pathSeparator();
-        DataFolda =
-            documents + sep + QStringLiteral("Quillmere") + sep + QStringLiteral("FanfileData");
-        if (!platform::directoryExists(DataFolda))
-            platform::forceDirectories(DataFolda);
-    }
+    if (!DataFolda.isEmpty() && !platform::directoryExists(DataFolda))
+        platform::forceDirectories(DataFolda);
 
     // 2. The run and load buttons wait for their lists.
     for (QWidget *button :
@@ -124,23 +255,20 @@ void TFanfileMainForm::FormCreate()
     ui->PageControl1->setCurrentWidget(ui->TabSheetSetting);
 
     // 5. The general caption of the auto-copy box.
-    ui->CheckBoxAutoCopy->setText(
-        QStringLiteral("選択したコピー操作のコピー元ファイルが本ソフト起動中に変更されたら、自動的"
-                       "にコピーする。") +
-        QLatin1Char('\n') +
-        QStringLiteral("(選択したコピー操作のコピー元ファイル数合計が100個以下の場合)"));
+    m_autoCopy->showGeneralCaption();
 
     // 6 to 8. The system's face everywhere; the tabs read it vertically.
     SystemFontName = desktopFontFace();
     ChangeFont(this);
     // The destination list draws its rows in its own design font.
-    if (auto *rows = qobject_cast<PasteFoldaDelegate *>(ui->ListBoxPasteFoldas->itemDelegate()))
-        rows->setFallbackFamily(SystemFontName);
+    m_destinations->setFallbackFamily(SystemFontName);
     ui->PageControl1->setProperty("verticalFontFace",
                                   QString(QStringLiteral("@") + ui->PageControl1->font().family()));
 
     // 9 and 10. The saved operations; the first one selected, its tab in front.
-    LoadOperationList();
+    if (m_executeTab->loadList(DataFolda + platform::pathSeparator() +
+                               QStringLiteral("Config.ini")))
+        ui->PageControl1->setCurrentWidget(ui->TabSheetDoCopy);
 
     // The keyboard starts on the list of the tab in front.
     if (ui->PageControl1->currentWidget() == ui->TabSheetDoCopy)
@@ -181,6 +309,5 @@ void TFanfileMainForm::ChangeFont(QWidget *Ctrl)
 
 void TFanfileMainForm::FormDestroy()
 {
-    FileIcons.clear();
-    FileIconsCount = 0;
+    m_sources->dropIcons();
 }

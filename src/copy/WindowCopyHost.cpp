@@ -1,15 +1,23 @@
 #include "copy/WindowCopyHost.h"
 
+#include "app/EventPump.h"
 #include "app/Messages.h"
-#include "app/TFanfileMainForm.h"
 #include "copy/CopyTexts.h"
 #include "copy/TCopyingForm.h"
 #include "platform/LocaleText.h"
-#include "ui_TFanfileMainForm.h"
 
-WindowCopyHost::WindowCopyHost(TFanfileMainForm &mainForm, TCopyingForm &view)
-    : m_mainForm(mainForm), m_view(view), m_position(view.position())
+WindowCopyHost::WindowCopyHost(TCopyingForm &view, EventPump &events, Messages &messages,
+                               QWidget *boxOwner, std::function<void(OverwriteMode)> modeChanged)
+    : m_view(view), m_events(events), m_messages(messages), m_boxOwner(boxOwner),
+      m_modeChanged(std::move(modeChanged)), m_position(view.position())
 {
+    m_cancel =
+        QObject::connect(&view, &TCopyingForm::cancelRequested, &view, [this] { m_stop = true; });
+}
+
+WindowCopyHost::~WindowCopyHost()
+{
+    QObject::disconnect(m_cancel);
 }
 
 void WindowCopyHost::fileStarted(const QString &name)
@@ -70,25 +78,24 @@ constexpr int CopyTurnMs = 40;
 
 bool WindowCopyHost::keepGoing(bool now)
 {
-    EventPump &events = m_mainForm.events();
-    if (now || events.due(CopyTurnMs)) {
+    if (now || m_events.due(CopyTurnMs)) {
         show();
-        events.pumpNow();
+        m_events.pumpNow();
     }
-    return !m_mainForm.StopCopy;
+    return !m_stop;
 }
 
 bool WindowCopyHost::cancelRequested() const
 {
-    return m_mainForm.StopCopy;
+    return m_stop;
 }
 
 CopyHost::Answer WindowCopyHost::askOverwrite(const QString &text)
 {
     show();
     const Messages::Button answer =
-        m_mainForm.messages().messageBox(&m_mainForm, text, QMessageBox::Question,
-                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        m_messages.messageBox(m_boxOwner, text, QMessageBox::Question,
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     return answer == QMessageBox::Yes  ? Answer::Yes
            : answer == QMessageBox::No ? Answer::No
                                        : Answer::Cancel;
@@ -97,24 +104,24 @@ CopyHost::Answer WindowCopyHost::askOverwrite(const QString &text)
 void WindowCopyHost::showMessage(const QString &text)
 {
     show();
-    m_mainForm.messages().showMessage(text);
+    m_messages.showMessage(text);
 }
 
 bool WindowCopyHost::askGoOn(const QString &text)
 {
     show();
-    return m_mainForm.messages().messageBox(&m_mainForm, text, QMessageBox::Warning,
-                                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return m_messages.messageBox(m_boxOwner, text, QMessageBox::Warning,
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void WindowCopyHost::showError(const QString &text)
 {
     show();
-    m_mainForm.messages().messageBox(&m_mainForm, text, QMessageBox::Critical, QMessageBox::Ok);
+    m_messages.messageBox(m_boxOwner, text, QMessageBox::Critical, QMessageBox::Ok);
 }
 
 void WindowCopyHost::modeChanged(OverwriteMode mode)
 {
-    if (mode == OverwriteMode::Overwrite)
-        m_mainForm.form()->RadioGroupOverWrite_1->setChecked(true);
+    if (m_modeChanged)
+        m_modeChanged(mode);
 }

@@ -2,16 +2,28 @@
 
 #include "copy/CopyHost.h"
 
-class TFanfileMainForm;
+#include <QMetaObject>
+
+#include <functional>
+
+class EventPump;
+class Messages;
+class QWidget;
 class TCopyingForm;
 
-// Shows a copy job in the progress window and asks its questions over the
-// main window. Labels and bar are brought up to date only when events run
-// (or a box opens): nothing could be seen in between, and updating them per
-// file would cost more than copying a small file.
+// Shows one copy run in the progress window and asks its questions over
+// `boxOwner`. It holds the run's cancel state: a Cancel of the progress
+// window counts only while the host lives, so no click reaches another run.
+// Labels and bar are brought up to date only when events run (or a box
+// opens): nothing could be seen in between, and updating them per file
+// would cost more than copying a small file.
 class WindowCopyHost : public CopyHost {
 public:
-    WindowCopyHost(TFanfileMainForm &mainForm, TCopyingForm &view);
+    WindowCopyHost(TCopyingForm &view, EventPump &events, Messages &messages, QWidget *boxOwner,
+                   std::function<void(OverwriteMode)> modeChanged);
+    ~WindowCopyHost() override;
+    WindowCopyHost(const WindowCopyHost &) = delete;
+    WindowCopyHost &operator=(const WindowCopyHost &) = delete;
 
     void fileStarted(const QString &name) override;
     void bytesCopied(qint64 total, qint64 done) override;
@@ -29,8 +41,13 @@ public:
     void show();
 
 private:
-    TFanfileMainForm &m_mainForm;
     TCopyingForm &m_view;
+    EventPump &m_events;
+    Messages &m_messages;
+    QWidget *m_boxOwner;
+    std::function<void(OverwriteMode)> m_modeChanged;
+    QMetaObject::Connection m_cancel;
+    bool m_stop = false;
     QString m_fileName;
     bool m_fileChanged = false;
     bool m_bytesStarted = false; // else "0/0 バイト"

@@ -1,10 +1,15 @@
-// The execute tab: the list of saved operations, running one, loading one
-// into the settings tab, and removing entries.
+#include "operations/ExecuteTab.h"
+
+#include "app/EventPump.h"
+#include "app/HandlerGuard.h"
 #include "app/Messages.h"
-#include "app/TFanfileMainForm.h"
 #include "platform/FileSystem.h"
 #include "platform/LocaleText.h"
-#include "ui_TFanfileMainForm.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
 
 namespace {
 
@@ -62,133 +67,116 @@ QString notDeletedText(const QStringList &paths)
 
 } // namespace
 
-void TFanfileMainForm::bindOperationHandlers()
+ExecuteTab::ExecuteTab(const ExecuteTabControls &controls, ExecuteTabLinks links, QWidget &window,
+                       Messages &messages, EventPump &events, HandlerGuard &handlers,
+                       QObject *parent)
+    : QObject(parent), m_ui(controls), m_links(std::move(links)), m_window(window),
+      m_messages(messages), m_events(events), m_handlers(handlers)
 {
-    bind(ui->BtnSaveConfig, &QPushButton::clicked, &TFanfileMainForm::BtnSaveConfigClick);
-    bind(ui->BtnLoadConfig, &QPushButton::clicked, &TFanfileMainForm::BtnLoadConfigClick);
-    for (QPushButton *b : {ui->BtnDoCopy, ui->BtnDoMove})
-        bind(b, &QPushButton::clicked, &TFanfileMainForm::BtnDoCopyClick);
-    bind(ui->BtnLoadDoCopyConfig, &QPushButton::clicked,
-         &TFanfileMainForm::BtnLoadDoCopyConfigClick);
-    for (QPushButton *b :
-         std::initializer_list<QPushButton *>{ui->BtnDeleteConfig, ui->BtnDeleteConfigWithFile})
-        bind(b, &QPushButton::clicked, &TFanfileMainForm::BtnDeleteConfigClick);
-    for (QPushButton *b : std::initializer_list<QPushButton *>{ui->BtnDeleteAllConfig,
-                                                               ui->BtnDeleteAllConfigWithFile})
-        bind(b, &QPushButton::clicked, &TFanfileMainForm::BtnDeleteAllConfigClick);
-    m_handlers.bind(
-        ui->ListViewDoCopy->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-        [this](const QItemSelection &selected, const QItemSelection &deselected) {
-            for (const QModelIndex &index : deselected.indexes())
-                if (index.column() == 0)
-                    ListViewDoCopySelectItem(ui->ListViewDoCopy->topLevelItem(index.row()), false);
-            for (const QModelIndex &index : selected.indexes())
-                if (index.column() == 0)
-                    ListViewDoCopySelectItem(ui->ListViewDoCopy->topLevelItem(index.row()), true);
-        });
 }
 
-void TFanfileMainForm::LoadOperationList()
+bool ExecuteTab::loadList(const QString &configPath)
 {
-    m_operations.setConfigPath(DataFolda + platform::pathSeparator() +
-                               QStringLiteral("Config.ini"));
+    m_operations.setConfigPath(configPath);
     // A compaction that cannot be written is reported; the list still shows.
     m_handlers.run([this] { m_operations.load(); });
     for (const OperationEntry &entry : m_operations.entries())
-        ui->ListViewDoCopy->addTopLevelItem(operationRow(entry));
-    if (ui->ListViewDoCopy->topLevelItemCount() > 0) {
-        ui->ListViewDoCopy->setCurrentItem(ui->ListViewDoCopy->topLevelItem(0));
-        ui->PageControl1->setCurrentWidget(ui->TabSheetDoCopy);
-    }
+        m_ui.list->addTopLevelItem(operationRow(entry));
+    if (m_ui.list->topLevelItemCount() == 0)
+        return false;
+    m_ui.list->setCurrentItem(m_ui.list->topLevelItem(0));
+    return true;
 }
 
-QTreeWidgetItem *TFanfileMainForm::selectedOperationRow() const
+QTreeWidgetItem *ExecuteTab::selectedRow() const
 {
-    const QList<QTreeWidgetItem *> selected = ui->ListViewDoCopy->selectedItems();
+    const QList<QTreeWidgetItem *> selected = m_ui.list->selectedItems();
     return selected.isEmpty() ? nullptr : selected.constFirst();
 }
 
-void TFanfileMainForm::RecordSavedOperation(const QString &path)
+bool ExecuteTab::selectedOperation(QString *name, QString *path) const
+{
+    const QTreeWidgetItem *row = selectedRow();
+    if (!row)
+        return false;
+    *name = row->text(0);
+    *path = row->text(1);
+    return true;
+}
+
+void ExecuteTab::recordSaved(const QString &path)
 {
     const int index = m_operations.indexOf(path);
     if (index >= 0) {
         m_operations.record(path);
-        QTreeWidgetItem *row = ui->ListViewDoCopy->topLevelItem(index);
+        QTreeWidgetItem *row = m_ui.list->topLevelItem(index);
         row->setText(2, dateText(m_operations.entries().at(index)));
-        if (row->isSelected() && ui->CheckBoxAutoCopy->isChecked())
-            StopAutoCopy();
+        if (row->isSelected())
+            Q_EMIT selectedOperationSaved();
         return;
     }
     // The row goes first: it shows even when the operation list cannot be
     // written. Then the rows show what the file holds, another window's
     // entries included.
-    ui->ListViewDoCopy->addTopLevelItem(operationRow(OperationEntry::of(path)));
+    m_ui.list->addTopLevelItem(operationRow(OperationEntry::of(path)));
     m_operations.record(path);
-    if (showEntries(ui->ListViewDoCopy, m_operations.entries()))
-        selectFirstOperation();
+    if (showEntries(m_ui.list, m_operations.entries()))
+        selectFirst();
 }
 
-void TFanfileMainForm::ListViewDoCopySelectItem(QTreeWidgetItem *, bool)
+void ExecuteTab::selectFirstIfNone()
 {
-    QTreeWidgetItem *selected = selectedOperationRow();
-    const bool any = selected != nullptr;
-    ui->BtnDoCopy->setEnabled(any);
-    ui->BtnDoMove->setEnabled(any);
-    ui->BtnLoadDoCopyConfig->setEnabled(any);
-    if (ui->CheckBoxAutoCopy->isChecked())
-        ui->CheckBoxAutoCopy->setChecked(false);
-    Timer1->stop();
-    ui->CheckBoxAutoCopy->setEnabled(any);
-    if (any) {
-        const QString name = Messages::quoted(selected->text(0));
-        ui->CheckBoxAutoCopy->setText(
-            name +
-            QStringLiteral(
-                "のコピー元ファイルが本ソフト起動中に変更されたら、自動的にコピーする。") +
-            QLatin1Char('\n') + QLatin1Char('(') + name +
-            QStringLiteral("のコピー元ファイル数合計が100個以下の場合)"));
-    }
-    ui->LblAutoCopyResult->clear();
+    if (m_ui.list->selectedItems().isEmpty() && m_ui.list->topLevelItemCount() > 0)
+        m_ui.list->setCurrentItem(m_ui.list->topLevelItem(0));
 }
 
-void TFanfileMainForm::BtnDoCopyClick(QObject *Sender)
+void ExecuteTab::selectionChanged()
+{
+    QTreeWidgetItem *selected = selectedRow();
+    const bool any = selected != nullptr;
+    m_ui.doCopy->setEnabled(any);
+    m_ui.doMove->setEnabled(any);
+    m_ui.load->setEnabled(any);
+    Q_EMIT operationSelected(any, any ? selected->text(0) : QString());
+}
+
+void ExecuteTab::runSelected(bool move)
 {
     // A click let through while this command loads its operation starts
     // nothing more.
-    if (m_runningOperation)
+    if (m_running)
         return;
-    QTreeWidgetItem *row = selectedOperationRow();
+    QTreeWidgetItem *row = selectedRow();
     if (!row)
         return;
-    const bool move = Sender == ui->BtnDoMove;
     const QString name = row->text(0);
     const QString path = row->text(1);
     if (!platform::fileExists(path)) {
         m_messages.showMessage(QStringLiteral("設定ファイルが見つかりません。"));
         return;
     }
-    m_runningOperation = true;
+    m_running = true;
     struct Running {
         bool &flag;
         ~Running() { flag = false; }
-    } running{m_runningOperation};
+    } running{m_running};
 
-    LoadConfig(path);
-    ui->PageControl1->setCurrentWidget(ui->TabSheetSetting);
+    m_links.load(path);
+    m_links.showSettings();
     m_events.pumpNow();
 
     const QString word = move ? QStringLiteral("[移動実行]") : QStringLiteral("[コピー実行]");
-    if (!ui->BtnCopy->isEnabled()) {
+    if (!m_links.canRun()) {
         m_messages.showMessage(QStringLiteral("コピー元かコピー先のパスを選択してから") + word +
                                QStringLiteral("ボタンをクリックしてください。"));
         return;
     }
-    ui->BtnDoCopy->setEnabled(false);
-    ui->BtnDoMove->setEnabled(false);
+    m_ui.doCopy->setEnabled(false);
+    m_ui.doMove->setEnabled(false);
 
     const bool confirmed =
-        ui->CheckBoxNoMessage->isChecked() ||
-        m_messages.messageBox(this,
+        m_ui.noMessage->isChecked() ||
+        m_messages.messageBox(&m_window,
                               (move ? QStringLiteral("移動操作") : QStringLiteral("コピー操作")) +
                                   Messages::quoted(name) + QStringLiteral("を実行しますか?"),
                               QMessageBox::Information,
@@ -196,35 +184,30 @@ void TFanfileMainForm::BtnDoCopyClick(QObject *Sender)
             Messages::Button::Yes;
     // A run that ends by an error ends this command too, and its buttons
     // stay disabled until the selection changes.
-    if (confirmed) {
-        if (move)
-            BtnMoveClick(ui->BtnMove);
-        else
-            BtnCopyClick(ui->BtnCopy);
-    }
+    if (confirmed)
+        m_links.run(move);
 
     m_events.pumpNow();
-    const bool any = selectedOperationRow() != nullptr;
-    ui->BtnDoCopy->setEnabled(any);
-    ui->BtnDoMove->setEnabled(any);
+    const bool any = selectedRow() != nullptr;
+    m_ui.doCopy->setEnabled(any);
+    m_ui.doMove->setEnabled(any);
 }
 
-void TFanfileMainForm::BtnLoadDoCopyConfigClick(QObject *)
+void ExecuteTab::loadSelected()
 {
-    ui->PageControl1->setCurrentWidget(ui->TabSheetSetting);
-    if (QTreeWidgetItem *row = selectedOperationRow())
-        LoadConfig(row->text(1));
+    m_links.showSettings();
+    if (QTreeWidgetItem *row = selectedRow())
+        m_links.load(row->text(1));
 }
 
-void TFanfileMainForm::BtnDeleteConfigClick(QObject *Sender)
+void ExecuteTab::deleteSelected(bool withFile)
 {
-    QTreeWidgetItem *row = selectedOperationRow();
+    QTreeWidgetItem *row = selectedRow();
     if (!row)
         return;
-    const bool withFile = Sender == ui->BtnDeleteConfigWithFile;
     const QString path = row->text(1);
     if (m_messages.messageBox(
-            this,
+            &m_window,
             row->text(0) + (withFile ? QStringLiteral("をファイルも削除して登録削除しますか?")
                                      : QStringLiteral("を登録削除しますか?")),
             QMessageBox::Question,
@@ -237,22 +220,21 @@ void TFanfileMainForm::BtnDeleteConfigClick(QObject *Sender)
         return;
     // A file that is not an operation file is kept; its entry still goes.
     const bool kept = withFile && !m_operations.deleteFileOf(index);
-    delete ui->ListViewDoCopy->takeTopLevelItem(index);
-    selectFirstOperation();
+    delete m_ui.list->takeTopLevelItem(index);
+    selectFirst();
     m_operations.removeAt(index);
-    if (showEntries(ui->ListViewDoCopy, m_operations.entries()))
-        selectFirstOperation();
+    if (showEntries(m_ui.list, m_operations.entries()))
+        selectFirst();
     if (kept)
         m_messages.showMessage(notDeletedText({path}));
 }
 
-void TFanfileMainForm::BtnDeleteAllConfigClick(QObject *Sender)
+void ExecuteTab::deleteAll(bool withFile)
 {
     if (m_operations.count() == 0)
         return;
-    const bool withFile = Sender == ui->BtnDeleteAllConfigWithFile;
     if (m_messages.messageBox(
-            this,
+            &m_window,
             withFile ? QStringLiteral("すべての設定をファイルも削除して登録削除しますか?")
                      : QStringLiteral("すべての設定を登録削除しますか?"),
             QMessageBox::Question,
@@ -264,26 +246,26 @@ void TFanfileMainForm::BtnDeleteAllConfigClick(QObject *Sender)
             if (!m_operations.deleteFileOf(i))
                 kept.append(m_operations.entries().at(i).path);
     }
-    ui->ListViewDoCopy->clear();
-    selectFirstOperation();
-    ui->BtnDoCopy->setEnabled(false);
-    ui->BtnDoMove->setEnabled(false);
+    m_ui.list->clear();
+    selectFirst();
+    m_ui.doCopy->setEnabled(false);
+    m_ui.doMove->setEnabled(false);
     m_operations.clear();
     // Entries another window recorded meanwhile stay, and show.
-    showEntries(ui->ListViewDoCopy, m_operations.entries());
+    showEntries(m_ui.list, m_operations.entries());
     if (!kept.isEmpty())
         m_messages.showMessage(notDeletedText(kept));
 }
 
-void TFanfileMainForm::selectFirstOperation()
+void ExecuteTab::selectFirst()
 {
-    QTreeWidget *list = ui->ListViewDoCopy;
+    QTreeWidget *list = m_ui.list;
     list->clearSelection();
     if (list->topLevelItemCount() > 0) {
         list->setCurrentItem(list->topLevelItem(0));
         return;
     }
-    // With no row left, the execute tab's commands and the watch end as if
-    // the last selection had been taken away.
-    ListViewDoCopySelectItem(nullptr, false);
+    // With no row left, the tab's commands and the watch end as if the last
+    // selection had been taken away.
+    selectionChanged();
 }

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -171,10 +172,14 @@ void TestMainWindow::firstStart()
           static_cast<QWidget *>(ui->BtnCancelGettingFileSize)})
         QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
     QVERIFY(!ui->LblFileSizeMsg->isHidden());
-    QVERIFY(!form.Timer1->isActive());
-    QCOMPARE(form.Timer1->interval(), 1000);
-    QCOMPARE(form.DropFileTargetToCopyFiles->target(), ui->ListViewCopyFiles);
-    QCOMPARE(form.DropFileTargetToPasteFoldas->target(), ui->ListBoxPasteFoldas);
+    QVERIFY(!form.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+    QCOMPARE(form.findChild<QTimer *>(QStringLiteral("Timer1"))->interval(), 1000);
+    QCOMPARE(
+        form.findChild<TFileDropTarget *>(QStringLiteral("DropFileTargetToCopyFiles"))->target(),
+        ui->ListViewCopyFiles);
+    QCOMPARE(
+        form.findChild<TFileDropTarget *>(QStringLiteral("DropFileTargetToPasteFoldas"))->target(),
+        ui->ListBoxPasteFoldas);
     QVERIFY(messages.entries.isEmpty());
 
     // A second start finds the folder in place and says nothing either.
@@ -194,7 +199,8 @@ void TestMainWindow::dataFolderFailureIsSilent()
     TFanfileMainForm form(messages);
     QVERIFY(!QFileInfo(home.dataFolder()).exists());
     QVERIFY(messages.entries.isEmpty());
-    QCOMPARE(TFanfileMainFormControls(&form).PageControl1->currentWidget(), TFanfileMainFormControls(&form).TabSheetSetting);
+    QCOMPARE(TFanfileMainFormControls(&form).PageControl1->currentWidget(),
+             TFanfileMainFormControls(&form).TabSheetSetting);
 }
 
 void TestMainWindow::layout_data()

@@ -1,3 +1,4 @@
+#include "autocopy/AutoCopyWatch.h"
 #include "copy/TCopyingForm.h"
 #include "operations/OperationFile.h"
 #include "platform/IniFile.h"
@@ -54,7 +55,7 @@ struct WatchWindow : FormFixture {
     void tick(quint32 ms = 0)
     {
         now += ms;
-        QMetaObject::invokeMethod(form.Timer1, "timeout");
+        QMetaObject::invokeMethod(form.findChild<QTimer *>(QStringLiteral("Timer1")), "timeout");
     }
     QCheckBox *box() const { return ui->CheckBoxAutoCopy; }
     QString label() const { return ui->LblAutoCopyResult->text(); }
@@ -90,7 +91,7 @@ void TestAutoCopyWindow::switchOnAndOff()
     const QString dest = w.dir.folder(QStringLiteral("先"));
     w.saveOperation(QStringLiteral("日報"), {folder, single}, {dest});
     QVERIFY(w.box()->isEnabled());
-    QVERIFY(!w.form.Timer1->isActive());
+    QVERIFY(!w.form.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
     w.ui->LblAutoCopyResult->setText(QStringLiteral("前の結果"));
 
     w.box()->click();
@@ -100,8 +101,8 @@ void TestAutoCopyWindow::switchOnAndOff()
              str("今後\"日報\"のコピー元ファイルが変更されたら自動的にコピーします"));
     QCOMPARE(w.form.autoCopy().autoCopyFilesCount(), 3);
     QCOMPARE(w.form.autoCopy().autoCopyPasteFoldas(), QStringList{dest});
-    QVERIFY(w.form.Timer1->isActive());
-    QCOMPARE(w.form.Timer1->interval(), 1000);
+    QVERIFY(w.form.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+    QCOMPARE(w.form.findChild<QTimer *>(QStringLiteral("Timer1"))->interval(), 1000);
     QVERIFY(w.label().isEmpty());
 
     const qsizetype boxes = w.messages.entries.size();
@@ -109,7 +110,7 @@ void TestAutoCopyWindow::switchOnAndOff()
     QCOMPARE(w.messages.entries.size(), boxes);
     QCOMPARE(w.form.autoCopy().autoCopyFilesCount(), 0);
     QVERIFY(w.form.autoCopy().autoCopyFiles().isEmpty());
-    QVERIFY(!w.form.Timer1->isActive());
+    QVERIFY(!w.form.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
 }
 
 void TestAutoCopyWindow::limit_data()
@@ -138,7 +139,7 @@ void TestAutoCopyWindow::limit()
     QCOMPARE(w.form.autoCopy().autoCopyFilesCount(), accepted ? files : 0);
     QCOMPARE(w.box()->isChecked(), accepted);
     QCOMPARE(w.box()->isEnabled(), accepted);
-    QCOMPARE(w.form.Timer1->isActive(), accepted);
+    QCOMPARE(w.form.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive(), accepted);
 }
 
 void TestAutoCopyWindow::noPassDuringRun_data()
@@ -268,14 +269,14 @@ void TestAutoCopyWindow::selectionChangeStopsWatch()
     w.saveOperation(QStringLiteral("一つ目"), {file}, {dest});
     w.saveOperation(QStringLiteral("二つ目"), {}, {});
     w.box()->click();
-    QVERIFY(w.form.Timer1->isActive());
+    QVERIFY(w.form.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
     w.ui->LblAutoCopyResult->setText(QStringLiteral("前の結果"));
 
     w.ui->ListViewDoCopy->setCurrentItem(w.ui->ListViewDoCopy->topLevelItem(1));
 
     QVERIFY(!w.box()->isChecked());
     QVERIFY(w.box()->isEnabled());
-    QVERIFY(!w.form.Timer1->isActive());
+    QVERIFY(!w.form.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
     QCOMPARE(w.form.autoCopy().autoCopyFilesCount(), 0);
     QVERIFY(w.label().isEmpty());
 }
@@ -321,7 +322,7 @@ void TestAutoCopyWindow::saveStopsWatch()
 
     QVERIFY(saved);
     QVERIFY(!w.box()->isChecked());
-    QVERIFY(!w.form.Timer1->isActive());
+    QVERIFY(!w.form.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
     QCOMPARE(w.form.autoCopy().autoCopyFilesCount(), 0);
     QVERIFY(w.form.autoCopy().autoCopyFiles().isEmpty());
     QVERIFY(!w.form.autoCopy().isChecking());

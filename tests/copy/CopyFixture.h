@@ -13,7 +13,7 @@
 // The main window with its progress window, and the checks of what a run
 // leaves on disk.
 struct CopyFixture : FormFixture {
-    TCopyingFormControls progressControls{form.CopyingForm};
+    TCopyingFormControls progressControls{form.copyingForm()};
     TCopyingFormControls *progress = &progressControls;
 
     void setMode(int mode)
@@ -22,10 +22,17 @@ struct CopyFixture : FormFixture {
                                  ui->RadioGroupOverWrite_2};
         items[mode]->setChecked(true);
     }
-    int mode() const { return form.OverWriteMode(); }
-    // The run is over: main window back, progress window gone, no cancel pending.
-    bool idle() const
+    // The checked item of the overwrite choice; -1 when none is.
+    int mode() const
     {
-        return form.isVisible() && !form.CopyingForm->isVisible() && !form.StopCopy;
+        const QRadioButton *items[] = {ui->RadioGroupOverWrite_0, ui->RadioGroupOverWrite_1,
+                                       ui->RadioGroupOverWrite_2};
+        for (int i = 0; i < 3; ++i) {
+            if (items[i]->isChecked())
+                return i;
+        }
+        return -1;
     }
+    // The run is over: main window back, progress window gone.
+    bool idle() const { return form.isVisible() && !form.copyingForm()->isVisible(); }
 };

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void skipsMarkTheRow_data();
     void skipsMarkTheRow();
     void cancelMarksTheRowInHandAndLater();
+    void oneFileCancelledBeforeItStarts();
     void moveDeletesOnlyWhatWasCopied_data();
     void moveDeletesOnlyWhatWasCopied();
     void hardLinkedFilesAreMoved();
@@ -234,6 +235,23 @@ void TestCopyJob::skipsMarkTheRow()
     QCOMPARE(contentOf(dir(QStringLiteral("t/keep.txt"))), QByteArray("k"));
     if (case_ == QLatin1String("unreadable"))
         ::chmod(QFile::encodeName(dir(QStringLiteral("t/closed"))).constData(), 0755);
+}
+
+// A cancel already asked for when the file's turn comes copies nothing and
+// starts no file.
+void TestCopyJob::oneFileCancelledBeforeItStarts()
+{
+    TestDir dir;
+    const QString source = dir.file(QStringLiteral("src/a.txt"), "new");
+    const QString folder = dir.folder(QStringLiteral("dst"));
+    ScriptedCopyHost host;
+    host.cancel = true;
+    CopyPlan plan;
+    plan.mode = OverwriteMode::Overwrite;
+    QVERIFY(!CopyJob(plan, host).CopyOneFile(source, folder + QStringLiteral("/a.txt")));
+    QCOMPARE(treeOf(folder), QStringList());
+    QVERIFY(host.files.isEmpty());
+    QVERIFY(host.messages.isEmpty());
 }
 
 void TestCopyJob::cancelMarksTheRowInHandAndLater()

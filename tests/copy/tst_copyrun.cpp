@@ -89,7 +89,7 @@ struct RunStart {
     explicit RunStart(CopyFixture &f)
     {
         QTimer::singleShot(0, [this, &f] {
-            progressShown = f.form.CopyingForm->isVisible();
+            progressShown = f.form.copyingForm()->isVisible();
             mainShown = f.form.isVisible();
             caption = f.progress->LblCopying->text();
             cancelEnabled = f.progress->BtnCancelCopy->isEnabled();
@@ -243,8 +243,9 @@ void TestCopyRun::cancelInsideLargeFile()
     watch.setInterval(0);
     connect(&watch, &QTimer::timeout, &f.form, [&] {
         const QString bytes = f.progress->LblProgress->text();
-        if (f.form.StopCopy || f.progress->LblFileName->text() != QLatin1String("big.bin") ||
-            bytes.isEmpty() || bytes.startsWith(QLatin1String("0/0")))
+        if (!f.progress->BtnCancelCopy->isEnabled() ||
+            f.progress->LblFileName->text() != QLatin1String("big.bin") || bytes.isEmpty() ||
+            bytes.startsWith(QLatin1String("0/0")))
             return;
         f.progress->BtnCancelCopy->click();
         captionAfterCancel = f.progress->LblCopying->text();
@@ -290,8 +291,8 @@ void TestCopyRun::cancelBetweenRows()
     f.messages.onShow = [&](const ScriptedMessages::Entry &) {
         f.progress->BtnCancelCopy->click();
         // The progress window refuses to close while the run goes on.
-        f.form.CopyingForm->close();
-        closedDuringRun = !f.form.CopyingForm->isVisible();
+        f.form.copyingForm()->close();
+        closedDuringRun = !f.form.copyingForm()->isVisible();
     };
     f.messages.buttonAnswers.enqueue(QMessageBox::Yes);
     f.ui->BtnMove->click();

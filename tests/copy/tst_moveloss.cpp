@@ -289,7 +289,7 @@ void TestMoveLoss::cancelWhileWaitingForTheDisk()
         if (f.progress->LblFileName->text() != CopyTexts::waitingForDisk() || !label.isEmpty())
             return;
         label = f.progress->LblFileName->text();
-        windowUp = f.form.CopyingForm->isVisible() && !f.form.isVisible();
+        windowUp = f.form.copyingForm()->isVisible() && !f.form.isVisible();
         f.progress->BtnCancelCopy->click();
     });
     f.ui->BtnMove->click();
@@ -318,7 +318,7 @@ void TestMoveLoss::listChangedAfterTheRun()
     f.form.AddPasteFoldas({dst});
     bool changed = false;
     f.form.events().setTurnHook([&] {
-        if (changed || !f.form.isVisible() || f.form.CopyingForm->isVisible())
+        if (changed || !f.form.isVisible() || f.form.copyingForm()->isVisible())
             return;
         changed = true;
         f.ui->ListViewCopyFiles->topLevelItem(0)->setSelected(true);

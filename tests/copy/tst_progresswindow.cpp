@@ -4,6 +4,7 @@
 
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 
 // The progress window as designed, its Cancel button and its refusal to
 // close during a run.
@@ -48,7 +49,7 @@ void TestProgressWindow::layout()
     QFETCH(bool, bold);
     QFETCH(QColor, colour);
     CopyFixture f;
-    auto *w = f.form.CopyingForm->findChild<QWidget *>(name);
+    auto *w = f.form.copyingForm()->findChild<QWidget *>(name);
     QVERIFY(w);
     QCOMPARE(w->parentWidget()->objectName(), QStringLiteral("PanelCopying"));
     if (geometry.width() >= 0)
@@ -77,7 +78,7 @@ void TestProgressWindow::layout()
 void TestProgressWindow::window()
 {
     CopyFixture f;
-    TCopyingForm *w = f.form.CopyingForm;
+    TCopyingForm *w = f.form.copyingForm();
     QCOMPARE(w->objectName(), QStringLiteral("TCopyingForm"));
     QVERIFY(w->isWindow());
     QVERIFY(!w->isVisible());
@@ -105,16 +106,17 @@ void TestProgressWindow::cancelButton()
 {
     CopyFixture f;
     QPushButton *cancel = f.progress->BtnCancelCopy;
+    QSignalSpy cancels(f.form.copyingForm(), &TCopyingForm::cancelRequested);
     cancel->click();
-    QVERIFY(f.form.StopCopy);
+    QCOMPARE(cancels.size(), 1);
     QVERIFY(!cancel->isEnabled());
     QCOMPARE(f.progress->LblCopying->text(), QStringLiteral("キャンセル処理中..."));
 
     // A press while a cancel is pending changes nothing.
     f.progress->LblCopying->setText(QStringLiteral("x"));
-    f.form.CopyingForm->BtnCancelCopyClick(cancel);
+    f.form.copyingForm()->BtnCancelCopyClick(cancel);
     QCOMPARE(f.progress->LblCopying->text(), QStringLiteral("x"));
-    QVERIFY(f.form.StopCopy);
+    QCOMPARE(cancels.size(), 1);
 }
 
 // Escape in the progress window during a move: the run stops as after a
@@ -134,14 +136,14 @@ void TestProgressWindow::escapeCancelsLikeTheButton()
     QString caption;
     bool enabled = true;
     int cancels = 0;
-    connect(f.form.CopyingForm, &TCopyingForm::cancelRequested, this, [&] { ++cancels; });
+    connect(f.form.copyingForm(), &TCopyingForm::cancelRequested, this, [&] { ++cancels; });
     f.messages.onShow = [&](const ScriptedMessages::Entry &) {
-        if (!QTest::qWaitForWindowActive(f.form.CopyingForm))
+        if (!QTest::qWaitForWindowActive(f.form.copyingForm()))
             return;
-        QTest::keyClick(f.form.CopyingForm, Qt::Key_Escape);
+        QTest::keyClick(f.form.copyingForm(), Qt::Key_Escape);
         caption = f.progress->LblCopying->text();
         enabled = f.progress->BtnCancelCopy->isEnabled();
-        QTest::keyClick(f.form.CopyingForm, Qt::Key_Escape);
+        QTest::keyClick(f.form.copyingForm(), Qt::Key_Escape);
     };
     f.messages.buttonAnswers.enqueue(QMessageBox::Yes);
     f.ui->BtnMove->click();
@@ -158,7 +160,7 @@ void TestProgressWindow::escapeCancelsLikeTheButton()
 void TestProgressWindow::closeOnlyWithMainWindowShown()
 {
     CopyFixture f;
-    TCopyingForm *w = f.form.CopyingForm;
+    TCopyingForm *w = f.form.copyingForm();
     w->show();
     QVERIFY(!w->close()); // the main window is hidden, as during a run
     QVERIFY(w->isVisible());

@@ -18,7 +18,6 @@ private Q_SLOTS:
     void modes();
     void failures_data();
     void failures();
-    void cancelledBeforeTheFile();
     void progressLabel_data();
     void progressLabel();
 };
@@ -161,20 +160,6 @@ void TestSingleFileCopy::failures()
         QCOMPARE(contentOf(folder + QStringLiteral("/a.txt")), QByteArray("old"));
     else if (case_ == QLatin1String("plain"))
         QCOMPARE(treeOf(folder), QStringList());
-}
-
-void TestSingleFileCopy::cancelledBeforeTheFile()
-{
-    CopyFixture f;
-    TestDir dir;
-    const QString source = dir.file(QStringLiteral("src/a.txt"), "new");
-    const QString folder = dir.folder(QStringLiteral("dst"));
-    f.form.StopCopy = true;
-    QVERIFY(!f.form.CopyOneFile(source, folder + QStringLiteral("/a.txt")));
-    QCOMPARE(treeOf(folder), QStringList());
-    QVERIFY(f.messages.entries.isEmpty());
-    QCOMPARE(f.progress->LblFileName->text(), QStringLiteral("FileName"));
-    QCOMPARE(f.progress->LblProgress->text(), str("0/0 バイト"));
 }
 
 void TestSingleFileCopy::progressLabel_data()

@@ -1,3 +1,4 @@
+#include "editor/SizeGathering.h"
 #include "editor/SizeText.h"
 #include "platform/LocaleText.h"
 #include "support/AtTurn.h"

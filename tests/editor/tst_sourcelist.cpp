@@ -7,6 +7,7 @@
 #include "support/Strings.h"
 #include "support/TestMain.h"
 
+#include <QIcon>
 #include <QTreeWidget>
 #include <unistd.h>
 

@@ -189,13 +189,13 @@ void TestOperationsWindow::saveOfWatchedOperationStopsTheWatch()
     FormFixture f([&](const QString &data) { writeConfig(data, {path}); });
     f.form.LoadConfig(path);
     f.ui->CheckBoxAutoCopy->setChecked(true);
-    f.form.Timer1->start();
+    f.form.findChild<QTimer *>(QStringLiteral("Timer1"))->start();
     f.messages.fileAnswers.enqueue({path});
 
     f.ui->BtnSaveConfig->click();
 
     QVERIFY(!f.ui->CheckBoxAutoCopy->isChecked());
-    QVERIFY(!f.form.Timer1->isActive());
+    QVERIFY(!f.form.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
     QCOMPARE(f.ui->ListViewDoCopy->topLevelItemCount(), 1);
 }
 
@@ -610,13 +610,13 @@ void TestOperationsWindow::selectionChangeEndsTheWatch()
                                saveOperation(dir, QStringLiteral("b"))};
     FormFixture f([&](const QString &data) { writeConfig(data, paths); });
     f.ui->CheckBoxAutoCopy->setChecked(true);
-    f.form.Timer1->start();
+    f.form.findChild<QTimer *>(QStringLiteral("Timer1"))->start();
     f.ui->LblAutoCopyResult->setText(QStringLiteral("x"));
 
     f.ui->ListViewDoCopy->setCurrentItem(f.ui->ListViewDoCopy->topLevelItem(1));
 
     QVERIFY(!f.ui->CheckBoxAutoCopy->isChecked());
-    QVERIFY(!f.form.Timer1->isActive());
+    QVERIFY(!f.form.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
     QVERIFY(f.ui->LblAutoCopyResult->text().isEmpty());
     QVERIFY(f.ui->CheckBoxAutoCopy->text().startsWith(str("\"b\"のコピー元")));
 }

@@ -62,7 +62,7 @@ void TestAboutWindow::design()
     FormFixture f;
     TVersionForm *about = f.windows.versionForm;
     QVERIFY(about);
-    QCOMPARE(f.form.VersionForm, about);
+    QCOMPARE(f.form.versionForm(), about);
     QVERIFY(about->isHidden());
     // Made after the main window and before the progress window.
     const QObjectList owned = f.form.children();

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 

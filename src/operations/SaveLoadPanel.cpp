@@ -1,10 +1,15 @@
-// Saving the settings tab as an operation file and loading one into it.
+#include "operations/SaveLoadPanel.h"
+
+#include "app/EventPump.h"
 #include "app/Messages.h"
-#include "app/TFanfileMainForm.h"
+#include "copy/OverwriteChoice.h"
+#include "editor/CommandButtons.h"
+#include "editor/DestinationListPanel.h"
+#include "editor/SourceListPanel.h"
+#include "operations/ExecuteTab.h"
 #include "operations/OperationFile.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
-#include "ui_TFanfileMainForm.h"
 
 namespace {
 
@@ -12,37 +17,33 @@ const QString IniFilter = QStringLiteral("Iniファイル(.ini) (*.ini)");
 
 } // namespace
 
-Operation TFanfileMainForm::currentOperation() const
+SaveLoadPanel::SaveLoadPanel(SourceListPanel &sources, DestinationListPanel &destinations,
+                             OverwriteChoice &overwrite, CommandButtons &commands,
+                             ExecuteTab &executeTab, const QString &dataFolder, QWidget &window,
+                             Messages &messages, EventPump &events, QObject *parent)
+    : QObject(parent), m_sources(sources), m_destinations(destinations), m_overwrite(overwrite),
+      m_commands(commands), m_executeTab(executeTab), m_dataFolder(dataFolder), m_window(window),
+      m_messages(messages), m_events(events)
+{
+}
+
+Operation SaveLoadPanel::current() const
 {
     Operation operation;
-    for (int i = 0; i < ui->ListViewCopyFiles->topLevelItemCount(); ++i)
-        operation.CopyFiles.append(ui->ListViewCopyFiles->topLevelItem(i)->text(0));
-    for (int i = 0; i < ui->ListBoxPasteFoldas->count(); ++i)
-        operation.PasteFoldas.append(ui->ListBoxPasteFoldas->item(i)->text());
-    operation.CopySelectedFiles = ui->CheckBoxCopySelectedFiles->isChecked();
-    operation.OverWriteMode = OverWriteMode();
-    operation.PasteSelectedFoldas = ui->CheckBoxPasteSelectedFoldas->isChecked();
-    operation.ShowExplorer = ui->CheckBoxShowExplorer->isChecked();
+    operation.CopyFiles = m_sources.rows();
+    operation.PasteFoldas = m_destinations.entries();
+    operation.CopySelectedFiles = m_sources.selectedOnly();
+    operation.OverWriteMode = itemIndexOf(m_overwrite.mode());
+    operation.PasteSelectedFoldas = m_destinations.selectedOnly();
+    operation.ShowExplorer = m_destinations.showExplorer();
     return operation;
 }
 
-void TFanfileMainForm::setOverWriteMode(int mode)
-{
-    // -1 leaves every choice unchecked, which exclusive buttons refuse.
-    int i = 0;
-    for (QRadioButton *choice :
-         {ui->RadioGroupOverWrite_0, ui->RadioGroupOverWrite_1, ui->RadioGroupOverWrite_2}) {
-        choice->setAutoExclusive(false);
-        choice->setChecked(i++ == mode);
-        choice->setAutoExclusive(true);
-    }
-}
-
-void TFanfileMainForm::BtnSaveConfigClick(QObject *)
+void SaveLoadPanel::save()
 {
     // 1 and 2.
     const QString chosen = m_messages.saveFile(
-        this, QStringLiteral("名前を付けて設定を保存-Fanfile"), IniFilter, DataFolda);
+        &m_window, QStringLiteral("名前を付けて設定を保存-Fanfile"), IniFilter, m_dataFolder);
     if (chosen.isEmpty())
         return;
     const QString path = OperationFile::savePath(chosen);
@@ -54,7 +55,7 @@ void TFanfileMainForm::BtnSaveConfigClick(QObject *)
             Messages::DialogKind::Confirmation,
             Messages::Button::Yes | Messages::Button::No) != Messages::Button::Yes)
         return;
-    if (path == m_operations.configPath()) {
+    if (path == m_executeTab.operations().configPath()) {
         m_messages.showMessage(
             QStringLiteral("保存しようとしているファイルは設定ファイルの保存先を記"
                            "録したものです。他のファイル名に変更してください。"));
@@ -63,7 +64,7 @@ void TFanfileMainForm::BtnSaveConfigClick(QObject *)
 
     // 5. The lists as they are after the questions. A line break cannot be
     // kept on a line of the file.
-    const Operation operation = currentOperation();
+    const Operation operation = current();
     const QString unstorable = OperationFile::unstorablePath(operation);
     if (!unstorable.isEmpty()) {
         m_messages.showMessage(Messages::quoted(unstorable) +
@@ -75,62 +76,57 @@ void TFanfileMainForm::BtnSaveConfigClick(QObject *)
 
     // 6 and 7.
     m_events.pumpNow();
-    RecordSavedOperation(path);
+    m_executeTab.recordSaved(path);
 
     // 8.
-    if (ui->ListViewDoCopy->selectedItems().isEmpty() &&
-        ui->ListViewDoCopy->topLevelItemCount() > 0)
-        ui->ListViewDoCopy->setCurrentItem(ui->ListViewDoCopy->topLevelItem(0));
+    m_executeTab.selectFirstIfNone();
 }
 
-void TFanfileMainForm::BtnLoadConfigClick(QObject *)
+void SaveLoadPanel::loadChosen()
 {
-    const QString path =
-        m_messages.openFile(this, QStringLiteral("設定読み込み-Fanfile"), IniFilter, QString());
+    const QString path = m_messages.openFile(&m_window, QStringLiteral("設定読み込み-Fanfile"),
+                                             IniFilter, QString());
     if (path.isEmpty())
         return;
-    if (path == m_operations.configPath()) {
+    if (path == m_executeTab.operations().configPath()) {
         m_messages.showMessage(QStringLiteral("選択したファイルは設定ファイルの保存先を記録したもの"
                                               "です。他のファイルに変更してください。"));
         return;
     }
-    LoadConfig(path);
+    load(path);
 }
 
-void TFanfileMainForm::LoadConfig(const QString &FileName)
+void SaveLoadPanel::load(const QString &path)
 {
     // A file too large to be an operation file is refused before the
     // settings tab is emptied.
-    platform::IniFile::checkSize(FileName);
+    platform::IniFile::checkSize(path);
 
     // 1.
-    BtnAllClear_CopyFilesClick(ui->BtnAllClear_CopyFiles);
-    {
-        const QSignalBlocker quiet(ui->ListBoxPasteFoldas->selectionModel());
-        ui->ListBoxPasteFoldas->clear();
-    }
+    m_sources.removeAll();
+    m_destinations.removeAll();
 
     // 2 to 4. The file is read once, when first asked.
-    platform::IniFile ini(FileName);
+    platform::IniFile ini(path);
     const QStringList sources = OperationFile::readList(ini, OperationFile::CopyFiles);
     if (!sources.isEmpty())
-        AddCopyFiles(sources);
+        m_sources.add(sources);
     const QStringList destinations = OperationFile::readList(ini, OperationFile::PasteFoldas);
     if (!destinations.isEmpty())
-        AddPasteFoldas(destinations);
+        m_destinations.add(destinations);
 
     // 5 to 8. An older file is rewritten first; if that fails, the error
     // ends the load here.
-    ui->CheckBoxCopySelectedFiles->setChecked(
+    m_sources.setSelectedOnly(
         ini.readBool(OperationFile::CopySelectedFiles, OperationFile::Value, false));
     OperationFile::convertOlderOverWrite(ini);
-    setOverWriteMode(OperationFile::readOverWriteMode(ini));
-    ui->CheckBoxPasteSelectedFoldas->setChecked(
+    m_overwrite.setMode(overwriteModeOf(OperationFile::readOverWriteMode(ini)));
+    m_destinations.setSelectedOnly(
         ini.readBool(OperationFile::PasteSelectedFoldas, OperationFile::Value, false));
-    ui->CheckBoxShowExplorer->setChecked(
+    m_destinations.setShowExplorer(
         ini.readBool(OperationFile::ShowExplorer, OperationFile::Value, false));
 
     // 9.
-    CheckBoxCopySelectedFilesClick(ui->CheckBoxCopySelectedFiles);
-    CheckBoxPasteSelectedFoldasClick(ui->CheckBoxPasteSelectedFoldas);
+    m_commands.selectedOnlySwitched(m_sources);
+    m_commands.selectedOnlySwitched(m_destinations);
 }

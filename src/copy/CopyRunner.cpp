@@ -1,0 +1,171 @@
+#include "copy/CopyRunner.h"
+
+#include "app/EventPump.h"
+#include "app/HandlerGuard.h"
+#include "app/Messages.h"
+#include "copy/CopyJob.h"
+#include "copy/CopyTexts.h"
+#include "copy/MovePass.h"
+#include "copy/TCopyingForm.h"
+#include "copy/WindowCopyHost.h"
+#include "editor/DestinationListPanel.h"
+#include "editor/SourceListPanel.h"
+#include "platform/PlatformError.h"
+
+#include <QDesktopServices>
+#include <QScopeGuard>
+#include <QSet>
+#include <QUrl>
+#include <QWidget>
+
+#include <limits>
+
+CopyRunner::CopyRunner(QWidget &window, SourceListPanel &sources,
+                       DestinationListPanel &destinations, OverwriteChoice &overwrite,
+                       Messages &messages, EventPump &events, QObject *parent)
+    : QObject(parent), m_window(window), m_sources(sources), m_destinations(destinations),
+      m_overwrite(overwrite), m_messages(messages), m_events(events)
+{
+}
+
+CopyPlan CopyRunner::plan(bool move) const
+{
+    CopyPlan plan;
+    plan.rows = m_sources.rows();
+    plan.takesPart = m_sources.takesPart();
+    plan.destinations = m_destinations.runDestinations();
+    plan.mode = m_overwrite.mode();
+    plan.move = move;
+    return plan;
+}
+
+void CopyRunner::overwriteModeChanged(OverwriteMode mode)
+{
+    // "Yes to all" of the overwrite question stays chosen after the run.
+    if (mode == OverwriteMode::Overwrite)
+        m_overwrite.setMode(mode);
+}
+
+bool CopyRunner::copyOneFile(const QString &source, const QString &target)
+{
+    WindowCopyHost host(*m_view, m_events, m_messages, &m_window,
+                        [this](OverwriteMode mode) { overwriteModeChanged(mode); });
+    CopyJob job(plan(false), host);
+    const bool copied = job.CopyOneFile(source, target);
+    host.show();
+    return copied;
+}
+
+void CopyRunner::copy(bool copyCaption)
+{
+    CopyPlan plan;
+    run(copyCaption, false, plan, nullptr);
+}
+
+bool CopyRunner::run(bool copyCaption, bool move, CopyPlan &plan, MoveRecord *moved)
+{
+    // 1.
+    if (m_sources.count() == 0 || m_destinations.count() == 0)
+        return false;
+
+    // 2. Count while the main window is still shown.
+    plan = this->plan(move);
+    const qint64 files = countRunFiles(plan);
+
+    // 3.
+    m_view->startRun(copyCaption ? QStringLiteral("コピー中...") : QStringLiteral("移動中..."),
+                     int(qMin<qint64>(files, std::numeric_limits<int>::max())));
+
+    // 7, 8: however the run ends, even by an error that ends the handler.
+    // The run counts as under way until the progress window has closed:
+    // closing it lets events run.
+    bool finished = false;
+    m_running = true;
+    const auto finish = [&] {
+        if (finished)
+            return;
+        finished = true;
+        m_window.show();
+        m_view->close();
+        m_running = false;
+    };
+    const auto finishOnError = qScopeGuard(finish);
+
+    // 4.
+    m_window.hide();
+    m_view->show();
+    m_events.pumpNow();
+
+    // 5, 6. The host, and with it the run's Cancel, ends with the job.
+    IsNoCopyed = QList<bool>(plan.rows.size(), false);
+    CopyResult result;
+    {
+        WindowCopyHost host(*m_view, m_events, m_messages, &m_window,
+                            [this](OverwriteMode mode) { overwriteModeChanged(mode); });
+        result = CopyJob(plan, host).run();
+        host.show();
+    }
+    IsNoCopyed = result.IsNoCopyed;
+    if (moved)
+        *moved = std::move(result.moved);
+    if (result.error) {
+        // The default error report shows it once the run has ended.
+        IsNoCopyed.fill(true);
+        throw *result.error;
+    }
+    finish();
+
+    // 9. Also after a cancelled run.
+    if (m_destinations.showExplorer()) {
+        m_events.pumpNow();
+        const QStringList destinations = m_destinations.runDestinations();
+        if (!destinations.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(destinations.first()));
+    }
+    return true;
+}
+
+void CopyRunner::move(bool copyCaption)
+{
+    // 1, 2.
+    CopyPlan plan;
+    MoveRecord moved;
+    if (!run(copyCaption, true, plan, &moved))
+        return;
+    // 3. The lists may change while events run, and another run may even
+    // start: from here on, rows are found again by their paths, and this
+    // run's outcome is kept aside.
+    QList<bool> noCopyed = IsNoCopyed;
+    m_events.pumpNow();
+
+    // 4. The deletion pass.
+    const MovePassResult pass = deleteMovedSources(plan, noCopyed, moved);
+    if (!pass.refusalText.isEmpty()) {
+        // The move ends here, and so does a handler that started it.
+        m_messages.messageBox(&m_window, pass.refusalText, QMessageBox::Critical, QMessageBox::Ok);
+        throw HandlerGuard::Shown();
+    }
+    QStringList kept;
+    for (qsizetype i = 0; i < pass.kept.size(); ++i) {
+        if (pass.kept.at(i)) {
+            noCopyed[i] = true;
+            kept.append(plan.rows.at(i));
+        }
+    }
+    IsNoCopyed = noCopyed;
+    if (!kept.isEmpty())
+        m_messages.showMessage(CopyTexts::keptAfterMove(kept));
+    // 5.
+    m_events.pumpNow();
+
+    // 6. The selection pass, through the list's own selection handling, as
+    // one change of selection.
+    QSet<QString> gone;
+    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+        if (plan.takesPart.at(i) && !noCopyed.value(i, true))
+            gone.insert(plan.rows.at(i));
+    }
+    m_sources.selectRows(gone);
+    // 7.
+    m_sources.removeSelected();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "copy/MoveRecord.h"
+#include "copy/OverwriteChoice.h"
+
+#include <QList>
+#include <QObject>
+
+class DestinationListPanel;
+class EventPump;
+class Messages;
+class SourceListPanel;
+class TCopyingForm;
+class QWidget;
+struct CopyPlan;
+
+// The copy run and the move run over the sources and destinations of the
+// settings tab: reads the lists into a plan, runs the copy job in the
+// progress window while the main window is hidden, and writes the outcome
+// back.
+class CopyRunner : public QObject {
+    Q_OBJECT
+
+public:
+    CopyRunner(QWidget &window, SourceListPanel &sources, DestinationListPanel &destinations,
+               OverwriteChoice &overwrite, Messages &messages, EventPump &events, QObject *parent);
+
+    // The progress window, created after the main window.
+    void setProgressWindow(TCopyingForm *view) { m_view = view; }
+    TCopyingForm *progressWindow() const { return m_view; }
+
+    // Copies every source into every destination. `copyCaption` captions
+    // the progress window "コピー中...", else "移動中...".
+    void copy(bool copyCaption);
+    // Copies, then deletes the sources whose copies are complete and
+    // durable, and takes their rows off the list.
+    void move(bool copyCaption);
+    // Copies one file under the overwrite mode; false when it was not copied.
+    bool copyOneFile(const QString &source, const QString &target);
+    // A run is under way (the progress window is up).
+    bool isRunning() const { return m_running; }
+    // Per source row of the last run: not copied completely.
+    const QList<bool> &isNoCopyed() const { return IsNoCopyed; }
+
+private:
+    CopyPlan plan(bool move) const;
+    // Runs the copy job over `plan`, read from the lists; false when there
+    // was nothing to run. A move's record of what was copied goes to `moved`.
+    bool run(bool copyCaption, bool move, CopyPlan &plan, MoveRecord *moved);
+    void overwriteModeChanged(OverwriteMode mode);
+
+    QWidget &m_window;
+    SourceListPanel &m_sources;
+    DestinationListPanel &m_destinations;
+    OverwriteChoice &m_overwrite;
+    Messages &m_messages;
+    EventPump &m_events;
+    TCopyingForm *m_view = nullptr;
+    bool m_running = false;
+    QList<bool> IsNoCopyed;
+};
