@@ -325,17 +325,18 @@ DWORD makeLink(const QString &path, const std::vector<char> &buffer, DWORD got, 
     if (text.isEmpty())
         return ERROR_INVALID_DATA;
     const DWORD kind = folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
-    if (::CreateSymbolicLinkW(wide(path), wide(text),
-                              kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
-        return 0;
-    DWORD error = ::GetLastError();
+    bool made = ::CreateSymbolicLinkW(wide(path), wide(text),
+                                      kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
     // Systems before developer mode refuse the flag itself.
-    if (error == ERROR_INVALID_PARAMETER) {
-        if (::CreateSymbolicLinkW(wide(path), wide(text), kind))
-            return 0;
-        error = ::GetLastError();
-    }
-    return error;
+    if (!made && ::GetLastError() == ERROR_INVALID_PARAMETER)
+        made = ::CreateSymbolicLinkW(wide(path), wide(text), kind);
+    if (!made)
+        return ::GetLastError();
+    // Wine answers success without making anything.
+    const DWORD attributes = ::GetFileAttributesW(wide(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return ERROR_NOT_SUPPORTED;
+    return 0;
 }
 
 // Copies the link `name` (a junction or a symbolic link) as the link itself,

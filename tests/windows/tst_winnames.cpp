@@ -66,10 +66,22 @@ void makeFile(const QString &path, const QByteArray &content)
     QVERIFY(ok && written == DWORD(content.size()));
 }
 
-void setAttributes(const QString &path, DWORD attributes)
+// Gives the entry at `path` `attributes`; false when the system does not
+// keep them. Read-only is set last: Wine loses the hidden and system
+// attributes of a file given them together with read-only.
+bool setAttributes(const QString &path, DWORD attributes)
 {
-    QVERIFY2(::SetFileAttributesW(wide(longOf(path)), attributes), qPrintable(path));
-    QCOMPARE(attributesOf(path) & Seen, attributes & Seen);
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        ::SetFileAttributesW(wide(longOf(path)), (attributes & ~FILE_ATTRIBUTE_READONLY)
+                                                     ? attributes & ~FILE_ATTRIBUTE_READONLY
+                                                     : FILE_ATTRIBUTE_NORMAL);
+    return ::SetFileAttributesW(wide(longOf(path)), attributes) &&
+           (attributesOf(path) & Seen) == (attributes & Seen);
+}
+
+QByteArray local(const QString &text)
+{
+    return text.toUtf8();
 }
 
 QByteArray contentOfLong(const QString &path)
@@ -142,22 +154,14 @@ void removeTree(const QString &path)
 
 // A temporary folder that removes what the tests make in it whatever the
 // names and attributes.
-class Scratch {
+class Scratch : public TestDir {
 public:
-    Scratch() = default;
-    Scratch(const Scratch &) = delete;
-    Scratch &operator=(const Scratch &) = delete;
     ~Scratch()
     {
         eachEntry(path(), [&](const QString &name, DWORD) {
             removeTree(path() + QLatin1Char('\\') + name);
         });
     }
-    QString path() const { return m_dir.path(); }
-    QString operator()(const QString &relative) const { return m_dir(relative); }
-
-private:
-    TestDir m_dir;
 };
 
 struct Run {
@@ -221,8 +225,9 @@ QString makeJunction(const QString &path, const QString &target)
                 : systemText(error);
 }
 
-// The reparse data of the link at `path`.
-QByteArray reparseDataOf(const QString &path)
+// The reparse data of the link at `path`; empty, with the system's code in
+// `error`, when it cannot be read.
+QByteArray reparseDataOf(const QString &path, DWORD *error = nullptr)
 {
     const HANDLE h = ::CreateFileW(wide(longOf(path)), FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -234,6 +239,8 @@ QByteArray reparseDataOf(const QString &path)
     DWORD got = 0;
     const bool ok = ::DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
                                       DWORD(data.size()), &got, nullptr);
+    if (error)
+        *error = ok ? 0 : ::GetLastError();
     ::CloseHandle(h);
     return ok ? data.left(got) : QByteArray();
 }
@@ -363,8 +370,9 @@ void TestWinNames::newFolderTakesTheSourceAttributes()
     const QString source = dir.folder(QStringLiteral("src\\設定"));
     dir.file(QStringLiteral("src\\設定\\中.txt"), "in");
     dir.folder(QStringLiteral("src\\設定\\下"));
-    setAttributes(source, DWORD(attributes));
-    setAttributes(source + str("\\下"), DWORD(attributes));
+    if (!setAttributes(source, DWORD(attributes)) ||
+        !setAttributes(source + str("\\下"), DWORD(attributes)))
+        QSKIP("the system does not keep this attribute on a folder");
     const QString fresh = dir.folder(QStringLiteral("fresh"));
     const QString existing = dir.folder(QStringLiteral("existing"));
     dir.folder(QStringLiteral("existing\\設定"));
@@ -395,9 +403,9 @@ void TestWinNames::readOnlyFilesInAMovedFolder()
     const QString deeper = dir.file(QStringLiteral("src\\tree\\sub\\also.txt"), "ro2");
     const QString hidden = dir.file(QStringLiteral("src\\tree\\hidden.txt"), "h");
     dir.file(QStringLiteral("src\\tree\\plain.txt"), "p");
-    setAttributes(readOnly, FILE_ATTRIBUTE_READONLY);
-    setAttributes(deeper, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
-    setAttributes(hidden, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+    QVERIFY(setAttributes(readOnly, FILE_ATTRIBUTE_READONLY));
+    QVERIFY(setAttributes(deeper, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+    QVERIFY(setAttributes(hidden, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
     const QString moved = dir.folder(QStringLiteral("moved"));
 
     Run move(tree, {moved}, true);
@@ -430,18 +438,37 @@ void TestWinNames::linksInATree()
     if (junction) {
         const QString why = makeJunction(link, outside);
         if (!why.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no junction can be made here: ") + why));
+            QSKIP(local(QStringLiteral("no junction can be made here: ") + why).constData());
     } else if (!::CreateSymbolicLinkW(wide(longOf(link)), wide(outside),
                                       SYMBOLIC_LINK_FLAG_DIRECTORY |
-                                          SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
-               !(attributesOf(link) & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        QSKIP(qPrintable(QStringLiteral("no folder symbolic link can be made here: ") +
-                         systemText(::GetLastError())));
+                                          SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+        QSKIP(local(QStringLiteral("no folder symbolic link can be made here: ") +
+                    systemText(::GetLastError()))
+                  .constData());
+    } else if (!exists(link) || !(attributesOf(link) & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        // Wine answers success and makes nothing.
+        QSKIP("the system reports a folder symbolic link made, but none is there");
     }
-    const QByteArray data = reparseDataOf(link);
-    QVERIFY(!data.isEmpty());
+    DWORD unreadable = 0;
+    const QByteArray data = reparseDataOf(link, &unreadable);
     const QString out = dir.folder(QStringLiteral("out"));
     const QString moved = dir.folder(QStringLiteral("moved"));
+
+    if (data.isEmpty()) {
+        // A link the system makes but cannot read back (Wine's symbolic
+        // links) cannot be copied: that entry fails with its message, the
+        // rest of the tree is copied, and a move keeps everything.
+        qInfo("the link cannot be read here (%s): its copy must fail",
+              local(systemText(unreadable)).constData());
+        Run copy(tree, {out}, true);
+        copy.run();
+        QCOMPARE(copy.result.IsNoCopyed, QList<bool>{true});
+        QCOMPARE(copy.host.messages, QStringList{CopyTexts::failure(link, out + str("\\tree"))});
+        QCOMPARE(treeBelow(out + QStringLiteral("\\tree")), strings({"a.txt = a"}));
+        QCOMPARE(treeBelow(tree), strings({"a.txt = a", "リンク -> link"}));
+        QCOMPARE(contentOfLong(outside + QStringLiteral("\\x.txt")), QByteArray("outside"));
+        return;
+    }
 
     // Copied as the link itself, pointing where the source's points, never
     // followed.
