@@ -59,8 +59,9 @@ DWORD replaceRefusal(DWORD attributes)
 // checked on it.
 QString temporaryName(const QString &folder)
 {
-    return joined(folder, QStringLiteral("~fanfile-%1.tmp")
-                              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    return joined(folder,
+                  QStringLiteral("~fanfile-%1.tmp")
+                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
 }
 
 // A hidden temporary file in `folder`, created anew.
@@ -87,11 +88,24 @@ void removeTemporary(const QString &path, bool folder)
         ::DeleteFileW(wide(path));
 }
 
+// Whether the attributes `got` of a copy hold those of `source` that the
+// user sees: an attribute the copy has that the source has not (the
+// temporary file's hidden one), or a read-only one it lacks, fails the copy
+// (the code returned); `lost` tells of a hidden or system attribute that the
+// target's file system does not hold.
+DWORD attributesHeld(DWORD source, DWORD got, bool &lost)
+{
+    const DWORD wanted = source & win::SeenAttributes;
+    const DWORD have = got & win::SeenAttributes;
+    if ((have & ~wanted) ||
+        ((wanted & FILE_ATTRIBUTE_READONLY) && !(have & FILE_ATTRIBUTE_READONLY)))
+        return ERROR_NOT_SUPPORTED;
+    lost = (wanted & ~have) != 0;
+    return 0;
+}
+
 // Gives the finished temporary entry at `path` the attributes of the source
-// in place of its own, and reads them back: an attribute the copy has that
-// the source has not (the temporary file's hidden one), or a read-only one
-// it lacks, fails the copy. `lost` tells of a hidden or system attribute
-// that the target's file system does not hold.
+// in place of its own, and reads them back.
 DWORD takeAttributes(const QString &path, DWORD source, bool &lost)
 {
     DWORD got = INVALID_FILE_ATTRIBUTES;
@@ -99,12 +113,7 @@ DWORD takeAttributes(const QString &path, DWORD source, bool &lost)
         return error;
     if (got == INVALID_FILE_ATTRIBUTES)
         return ::GetLastError();
-    const DWORD wanted = source & win::SeenAttributes;
-    const DWORD have = got & win::SeenAttributes;
-    if ((have & ~wanted) || ((wanted & FILE_ATTRIBUTE_READONLY) && !(have & FILE_ATTRIBUTE_READONLY)))
-        return ERROR_NOT_SUPPORTED;
-    lost = (wanted & ~have) != 0;
-    return 0;
+    return attributesHeld(source, got, lost);
 }
 
 // Where a copy goes: the target's path, numbered on as the rule says.
@@ -117,8 +126,7 @@ struct TargetPlace {
 // The target as it is now, judged before anything is written: an empty
 // outcome (Done) goes on with `place.path`, anything else refuses the copy.
 CopyOutcome prepareTarget(const Folder &to, const NativeName &target, TargetRule rule,
-                          const NameCandidate &candidate, const FileId &source,
-                          TargetPlace &place)
+                          const NameCandidate &candidate, const FileId &source, TargetPlace &place)
 {
     place.folder = FolderPrivate::path(to);
     place.path = joined(place.folder, target.native());
@@ -271,8 +279,8 @@ struct ReparseData {
     WORD printOffset;
     WORD printLength;
 };
-constexpr DWORD ReparseHeaderSize = 8;  // tag, data length, reserved
-constexpr ULONG RelativeSymlink = 1;    // SYMLINK_FLAG_RELATIVE
+constexpr DWORD ReparseHeaderSize = 8; // tag, data length, reserved
+constexpr ULONG RelativeSymlink = 1;   // SYMLINK_FLAG_RELATIVE
 
 // The name at `offset` (bytes) of `length` bytes after the name offsets,
 // which follow `skip` more bytes in a symbolic link.
@@ -300,8 +308,7 @@ DWORD makeLink(const QString &path, const std::vector<char> &buffer, DWORD got, 
                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         DWORD unused = 0;
         if (h.valid() &&
-            ::DeviceIoControl(h.get(), FSCTL_SET_REPARSE_POINT,
-                              const_cast<char *>(buffer.data()),
+            ::DeviceIoControl(h.get(), FSCTL_SET_REPARSE_POINT, const_cast<char *>(buffer.data()),
                               ReparseHeaderSize + head.dataLength, nullptr, 0, &unused, nullptr))
             return 0;
         const DWORD error = ::GetLastError();
@@ -315,8 +322,7 @@ DWORD makeLink(const QString &path, const std::vector<char> &buffer, DWORD got, 
     std::memcpy(&flags, buffer.data() + sizeof(ReparseData), sizeof flags);
     QString text = reparseName(buffer, got, sizeof flags, head.printOffset, head.printLength);
     if (text.isEmpty() || (flags & RelativeSymlink)) {
-        text = reparseName(buffer, got, sizeof flags, head.substituteOffset,
-                           head.substituteLength);
+        text = reparseName(buffer, got, sizeof flags, head.substituteOffset, head.substituteLength);
         if (!(flags & RelativeSymlink) && text.startsWith(QLatin1String("\\??\\")))
             text = text.startsWith(QLatin1String("\\??\\UNC\\"))
                        ? QString(QLatin1String("\\\\") + text.mid(8))
@@ -384,19 +390,26 @@ CopyOutcome copyLink(const Folder &from, const NativeName &name, const Folder &t
     if (error != 0)
         return failed(error);
     // The link's own attributes (user folders' junctions are hidden and
-    // system) and time, set on the link itself.
+    // system) and time, set through a handle of the link itself, never of
+    // what it points to.
     bool lost = false;
     {
-        Handle link(::CreateFileW(wide(tempPath), FILE_WRITE_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  nullptr));
-        if (!link.valid() || !::SetFileTime(link.get(), nullptr, nullptr, &info.ftLastWriteTime))
+        Handle link(::CreateFileW(
+            wide(tempPath), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        FILE_BASIC_INFO basic{};
+        basic.LastWriteTime.LowPart = info.ftLastWriteTime.dwLowDateTime;
+        basic.LastWriteTime.HighPart = LONG(info.ftLastWriteTime.dwHighDateTime);
+        basic.FileAttributes = info.dwFileAttributes & win::SettableAttributes; // 0: as made
+        BY_HANDLE_FILE_INFORMATION now;
+        if (!link.valid() ||
+            !::SetFileInformationByHandle(link.get(), FileBasicInfo, &basic, sizeof basic) ||
+            !::GetFileInformationByHandle(link.get(), &now))
             error = ::GetLastError();
+        else
+            error = attributesHeld(info.dwFileAttributes, now.dwFileAttributes, lost);
     }
-    if (error == 0)
-        error = takeAttributes(tempPath, info.dwFileAttributes, lost);
     if (error != 0) {
         removeTemporary(tempPath, folder);
         return failed(error);

@@ -68,7 +68,7 @@ QDateTime lastWriteTime(const QString &path, SystemResult *error)
     if (!attributesOf(path, data)) {
         if (error)
             *error = SystemResult::fromNative(path.isEmpty() ? ERROR_PATH_NOT_FOUND
-                                                            : int(::GetLastError()));
+                                                             : int(::GetLastError()));
         return {};
     }
     return win::localTime(data.ftLastWriteTime);

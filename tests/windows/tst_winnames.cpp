@@ -143,9 +143,8 @@ void removeTree(const QString &path)
         return;
     ::SetFileAttributesW(wide(longOf(path)), FILE_ATTRIBUTE_NORMAL);
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        eachEntry(path, [&](const QString &name, DWORD) {
-            removeTree(path + QLatin1Char('\\') + name);
-        });
+        eachEntry(path,
+                  [&](const QString &name, DWORD) { removeTree(path + QLatin1Char('\\') + name); });
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         ::RemoveDirectoryW(wide(longOf(path)));
     else
@@ -184,8 +183,8 @@ struct Run {
         result = CopyJob(plan, host).run();
         if (result.error || result.IsNoCopyed != QList<bool>{false})
             return false;
-        return !plan.move || deleteMovedSources(plan, result.IsNoCopyed, result.moved).kept ==
-                                 QList<bool>{false};
+        return !plan.move ||
+               deleteMovedSources(plan, result.IsNoCopyed, result.moved).kept == QList<bool>{false};
     }
 };
 
@@ -194,10 +193,10 @@ struct Run {
 QString makeJunction(const QString &path, const QString &target)
 {
     const QString substitute = QStringLiteral("\\??\\") + target;
-    const QByteArray names = QByteArray(reinterpret_cast<const char *>(substitute.utf16()),
-                                        (substitute.size() + 1) * 2) +
-                             QByteArray(reinterpret_cast<const char *>(target.utf16()),
-                                        (target.size() + 1) * 2);
+    const QByteArray names =
+        QByteArray(reinterpret_cast<const char *>(substitute.utf16()),
+                   (substitute.size() + 1) * 2) +
+        QByteArray(reinterpret_cast<const char *>(target.utf16()), (target.size() + 1) * 2);
     const WORD lengths[4] = {0, WORD(substitute.size() * 2), WORD((substitute.size() + 1) * 2),
                              WORD(target.size() * 2)};
     const DWORD head[2] = {IO_REPARSE_TAG_MOUNT_POINT, DWORD(sizeof lengths + names.size())};
@@ -208,9 +207,9 @@ QString makeJunction(const QString &path, const QString &target)
                 size_t(names.size()));
     if (!::CreateDirectoryW(wide(longOf(path)), nullptr))
         return systemText(::GetLastError());
-    const HANDLE h = ::CreateFileW(wide(longOf(path)), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                   nullptr);
+    const HANDLE h =
+        ::CreateFileW(wide(longOf(path)), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     DWORD unused = 0;
     const bool made = h != INVALID_HANDLE_VALUE &&
                       ::DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, buffer.data(),
@@ -229,10 +228,9 @@ QString makeJunction(const QString &path, const QString &target)
 // `error`, when it cannot be read.
 QByteArray reparseDataOf(const QString &path, DWORD *error = nullptr)
 {
-    const HANDLE h = ::CreateFileW(wide(longOf(path)), FILE_READ_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                   nullptr);
+    const HANDLE h = ::CreateFileW(
+        wide(longOf(path)), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return {};
     QByteArray data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE, Qt::Uninitialized);
@@ -350,7 +348,8 @@ void TestWinNames::longPathCopiedMovedAndSummed()
     QCOMPARE(move.host.messages, QStringList());
     QCOMPARE(contentOfLong(moved + QLatin1Char('\\') + relative + str("\\最後.txt")),
              QByteArray("bottom"));
-    QCOMPARE(treeBelow(moved + QStringLiteral("\\tree")), treeBelow(out + QStringLiteral("\\tree")));
+    QCOMPARE(treeBelow(moved + QStringLiteral("\\tree")),
+             treeBelow(out + QStringLiteral("\\tree")));
     QVERIFY(!exists(tree));
 }
 
