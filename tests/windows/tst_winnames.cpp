@@ -6,6 +6,7 @@
 #include "copy/CopyTexts.h"
 #include "copy/MovePass.h"
 #include "platform/FileSystem.h"
+#include "platform/Folder.h"
 #include "platform/FolderListing.h"
 #include "platform/FolderSize.h"
 #include "platform/PlatformError.h"
@@ -13,6 +14,8 @@
 #include "support/TestDir.h"
 #include "../copy/ScriptedCopyHost.h"
 
+#include <QDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <windows.h>
@@ -252,6 +255,7 @@ private Q_SLOTS:
     void oddNamesCopiedAndMoved_data();
     void oddNamesCopiedAndMoved();
     void longPathCopiedMovedAndSummed();
+    void relativePathsTakenFromTheCurrentFolder();
     void newFolderTakesTheSourceAttributes_data();
     void newFolderTakesTheSourceAttributes();
     void readOnlyFilesInAMovedFolder();
@@ -351,6 +355,28 @@ void TestWinNames::longPathCopiedMovedAndSummed()
     QCOMPARE(treeBelow(moved + QStringLiteral("\\tree")),
              treeBelow(out + QStringLiteral("\\tree")));
     QVERIFY(!exists(tree));
+}
+
+void TestWinNames::relativePathsTakenFromTheCurrentFolder()
+{
+    Scratch dir;
+    makeFolder(dir(QStringLiteral("here")));
+    makeFile(dir(QStringLiteral("here\\末尾.")), "dot");
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+
+    // "." and ".." are steps of the path, never names sent to the system;
+    // the name's own trailing dot stays.
+    QVERIFY(platform::directoryExists(QStringLiteral(".")));
+    QVERIFY(platform::fileExists(str("here\\..\\here\\.\\末尾.")));
+    QCOMPARE(platform::fileSize(str("here/末尾.")), 3);
+    QVERIFY(!platform::fileExists(str("here\\末尾")));
+    QCOMPARE(platform::countFiles(QStringLiteral("here")), 1);
+    const platform::Folder folder = platform::Folder::open(QStringLiteral("here\\..\\here"));
+    QVERIFY(folder.valid());
+    QVERIFY(folder.openChild(platform::NativeName::fromText(QStringLiteral("..")), true).id() ==
+            platform::fileIdOf(dir.path()));
 }
 
 void TestWinNames::newFolderTakesTheSourceAttributes_data()
