@@ -618,6 +618,13 @@ void CopyJob::copyFolder(const Folder &source, const QString &sourcePath,
         // The walk never enters the folder it is writing into.
         if (!sub.valid() || sub.id() == m_treeTarget) {
             IsCopyDirectory_Failed = true;
+            // A listed subfolder that cannot be opened for another reason
+            // than a refusal (a name or path the system would not take) is
+            // told: its content is missing from the copy.
+            if (!sub.valid() && error.kind != ErrorKind::AccessDenied &&
+                error.kind != ErrorKind::NotFound)
+                m_host.showMessage(CopyTexts::failure(
+                    platform::joinPath(sourcePath, entry.name.text()), targetPath));
             continue;
         }
         const QString name = entry.name.text();

@@ -6,6 +6,9 @@
 
 #include <QRandomGenerator>
 
+#include <winioctl.h>
+
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -51,19 +54,125 @@ DWORD replaceRefusal(DWORD attributes)
     return 0;
 }
 
+// A name for a temporary entry in `folder`. No leading dot: Wine would show
+// such a file hidden whatever its attributes, and the copy's attributes are
+// checked on it.
+QString temporaryName(const QString &folder)
+{
+    return joined(folder,
+                  QStringLiteral("~fanfile-%1.tmp")
+                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+}
+
 // A hidden temporary file in `folder`, created anew.
 HANDLE createTemporary(const QString &folder, QString &path)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path = joined(folder,
-                      QStringLiteral(".~fanfile-%1.tmp")
-                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        path = temporaryName(folder);
         const HANDLE h = ::CreateFileW(wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
             return h;
     }
     return INVALID_HANDLE_VALUE;
+}
+
+// Removes a temporary entry that will not be committed (a folder link is a
+// folder entry).
+void removeTemporary(const QString &path, bool folder)
+{
+    ::SetFileAttributesW(wide(path), FILE_ATTRIBUTE_NORMAL);
+    if (folder)
+        ::RemoveDirectoryW(wide(path));
+    else
+        ::DeleteFileW(wide(path));
+}
+
+// Whether the attributes `got` of a copy hold those of `source` that the
+// user sees: an attribute the copy has that the source has not (the
+// temporary file's hidden one), or a read-only one it lacks, fails the copy
+// (the code returned); `lost` tells of a hidden or system attribute that the
+// target's file system does not hold.
+DWORD attributesHeld(DWORD source, DWORD got, bool &lost)
+{
+    const DWORD wanted = source & win::SeenAttributes;
+    const DWORD have = got & win::SeenAttributes;
+    if ((have & ~wanted) ||
+        ((wanted & FILE_ATTRIBUTE_READONLY) && !(have & FILE_ATTRIBUTE_READONLY)))
+        return ERROR_NOT_SUPPORTED;
+    lost = (wanted & ~have) != 0;
+    return 0;
+}
+
+// Gives the finished temporary entry at `path` the attributes of the source
+// in place of its own, and reads them back.
+DWORD takeAttributes(const QString &path, DWORD source, bool &lost)
+{
+    DWORD got = INVALID_FILE_ATTRIBUTES;
+    if (const DWORD error = win::setAttributes(path, source & ~FILE_ATTRIBUTE_TEMPORARY, &got))
+        return error;
+    if (got == INVALID_FILE_ATTRIBUTES)
+        return ::GetLastError();
+    return attributesHeld(source, got, lost);
+}
+
+// Where a copy goes: the target's path, numbered on as the rule says.
+struct TargetPlace {
+    QString folder;
+    QString path;
+    quint64 n = 0;
+};
+
+// The target as it is now, judged before anything is written: an empty
+// outcome (Done) goes on with `place.path`, anything else refuses the copy.
+CopyOutcome prepareTarget(const Folder &to, const NativeName &target, TargetRule rule,
+                          const NameCandidate &candidate, const FileId &source, TargetPlace &place)
+{
+    place.folder = FolderPrivate::path(to);
+    place.path = joined(place.folder, target.native());
+    for (;;) {
+        const DWORD attributes = ::GetFileAttributesW(wide(place.path));
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return {};
+        if (rule == TargetRule::FailIfExists)
+            return withStatus(CopyStatus::TargetExists, ERROR_FILE_EXISTS);
+        if (rule == TargetRule::Replace) {
+            if (fileIdOf(place.path) == source)
+                return withStatus(CopyStatus::SameFile);
+            if (const DWORD refusal = replaceRefusal(attributes))
+                return failed(refusal);
+            return {};
+        }
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return failed(win::IsFolderError);
+        place.path = joined(place.folder, candidate(++place.n).native());
+    }
+}
+
+// Gives the finished temporary entry `tempPath` the target's name. A name
+// taken meanwhile is never replaced unless replacing was asked for; a
+// numbered copy goes on to the next name. The temporary entry is removed
+// when it cannot be committed.
+CopyOutcome commitTemporary(const QString &tempPath, TargetPlace &place, TargetRule rule,
+                            const NameCandidate &candidate, bool folder)
+{
+    for (;;) {
+        const DWORD flags =
+            MOVEFILE_WRITE_THROUGH | (rule == TargetRule::Replace ? MOVEFILE_REPLACE_EXISTING : 0);
+        if (::MoveFileExW(wide(tempPath), wide(place.path), flags))
+            return {};
+        const DWORD error = ::GetLastError();
+        const bool taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+        if (rule == TargetRule::Numbered && taken &&
+            !(::GetFileAttributesW(wide(place.path)) & FILE_ATTRIBUTE_DIRECTORY)) {
+            place.path = joined(place.folder, candidate(++place.n).native());
+            continue;
+        }
+        removeTemporary(tempPath, folder);
+        if (rule == TargetRule::FailIfExists && taken)
+            return withStatus(CopyStatus::TargetExists, error);
+        return failed(error);
+    }
 }
 
 // Copies the data of `in` to `out` in chunks, reporting after each one.
@@ -118,28 +227,13 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
     const FileStamp source = win::stampOf(in.get());
 
     // The target as it is now: refused before any data moves.
-    QString targetPath = joined(FolderPrivate::path(to), target.native());
-    quint64 n = 0;
-    for (;;) {
-        const DWORD attributes = ::GetFileAttributesW(wide(targetPath));
-        if (attributes == INVALID_FILE_ATTRIBUTES)
-            break;
-        if (rule == TargetRule::FailIfExists)
-            return withStatus(CopyStatus::TargetExists, ERROR_FILE_EXISTS);
-        if (rule == TargetRule::Replace) {
-            if (fileIdOf(targetPath) == source.id)
-                return withStatus(CopyStatus::SameFile);
-            if (const DWORD refusal = replaceRefusal(attributes))
-                return failed(refusal);
-            break;
-        }
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            return failed(win::IsFolderError);
-        targetPath = joined(FolderPrivate::path(to), candidate(++n).native());
-    }
+    TargetPlace place;
+    CopyOutcome refusal = prepareTarget(to, target, rule, candidate, source.id, place);
+    if (!refusal.done())
+        return refusal;
 
     QString tempPath;
-    Handle out(createTemporary(FolderPrivate::path(to), tempPath));
+    Handle out(createTemporary(place.folder, tempPath));
     if (!out.valid())
         return failed(::GetLastError());
     bool cancelled = false;
@@ -147,42 +241,188 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
     if (error == 0 && !cancelled) {
         // The copy keeps the source's time and reaches the disk before it
         // takes the target's name: a move deletes its source only after that.
-        ::SetFileTime(out.get(), nullptr, nullptr, &info.ftLastWriteTime);
-        if (!::FlushFileBuffers(out.get()))
+        if (!::SetFileTime(out.get(), nullptr, nullptr, &info.ftLastWriteTime) ||
+            !::FlushFileBuffers(out.get()))
             error = ::GetLastError();
     }
     out.reset();
+    bool lost = false;
+    if (error == 0 && !cancelled)
+        error = takeAttributes(tempPath, info.dwFileAttributes, lost);
     if (error != 0 || cancelled) {
-        ::DeleteFileW(wide(tempPath));
+        removeTemporary(tempPath, false);
         return cancelled ? withStatus(CopyStatus::Cancelled) : failed(error);
     }
-    ::SetFileAttributesW(wide(tempPath), info.dwFileAttributes & ~FILE_ATTRIBUTE_TEMPORARY);
 
-    // The new name, taken only now; a name taken meanwhile is never replaced
-    // unless replacing was asked for.
-    for (;;) {
-        const DWORD flags =
-            MOVEFILE_WRITE_THROUGH | (rule == TargetRule::Replace ? MOVEFILE_REPLACE_EXISTING : 0);
-        if (::MoveFileExW(wide(tempPath), wide(targetPath), flags))
-            break;
-        error = ::GetLastError();
-        const bool taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
-        if (rule == TargetRule::Numbered && taken &&
-            !(::GetFileAttributesW(wide(targetPath)) & FILE_ATTRIBUTE_DIRECTORY)) {
-            targetPath = joined(FolderPrivate::path(to), candidate(++n).native());
-            continue;
-        }
-        ::SetFileAttributesW(wide(tempPath), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileW(wide(tempPath));
-        if (rule == TargetRule::FailIfExists && taken)
-            return withStatus(CopyStatus::TargetExists, error);
-        return failed(error);
-    }
+    // The new name, taken only now.
+    CopyOutcome committed = commitTemporary(tempPath, place, rule, candidate, false);
+    if (!committed.done())
+        return committed;
 
     CopyOutcome outcome;
     outcome.source = source;
-    outcome.written = NativeName::fromNative(fileName(targetPath));
+    outcome.written = NativeName::fromNative(fileName(place.path));
+    outcome.attributesLost = lost;
     Handle again(win::openForAttributes(sourcePath, followLink));
+    outcome.sourceChanged = !again.valid() || !source.unchangedAt(win::stampOf(again.get()));
+    return outcome;
+}
+
+// The start of a reparse point's data: a junction's (mount point's) and a
+// symbolic link's, which has flags before its names.
+struct ReparseData {
+    DWORD tag;
+    WORD dataLength;
+    WORD reserved;
+    WORD substituteOffset;
+    WORD substituteLength;
+    WORD printOffset;
+    WORD printLength;
+};
+constexpr DWORD ReparseHeaderSize = 8; // tag, data length, reserved
+constexpr ULONG RelativeSymlink = 1;   // SYMLINK_FLAG_RELATIVE
+
+// The name at `offset` (bytes) of `length` bytes after the name offsets,
+// which follow `skip` more bytes in a symbolic link.
+QString reparseName(const std::vector<char> &buffer, DWORD got, size_t skip, WORD offset,
+                    WORD length)
+{
+    const size_t start = sizeof(ReparseData) + skip + offset;
+    if (start + length > got)
+        return {};
+    return QString::fromWCharArray(reinterpret_cast<const wchar_t *>(buffer.data() + start),
+                                   length / sizeof(wchar_t));
+}
+
+// Makes the link that `buffer` describes at `path`: a junction as the same
+// reparse point, a symbolic link through the system's call (which any user
+// may make where the system allows it). 0 or the system's code.
+DWORD makeLink(const QString &path, const std::vector<char> &buffer, DWORD got, bool folder)
+{
+    ReparseData head;
+    std::memcpy(&head, buffer.data(), sizeof head);
+    if (head.tag == IO_REPARSE_TAG_MOUNT_POINT) {
+        if (!::CreateDirectoryW(wide(path), nullptr))
+            return ::GetLastError();
+        Handle h(::CreateFileW(wide(path), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        DWORD unused = 0;
+        if (h.valid() &&
+            ::DeviceIoControl(h.get(), FSCTL_SET_REPARSE_POINT, const_cast<char *>(buffer.data()),
+                              ReparseHeaderSize + head.dataLength, nullptr, 0, &unused, nullptr))
+            return 0;
+        const DWORD error = ::GetLastError();
+        h.reset();
+        ::RemoveDirectoryW(wide(path));
+        return error;
+    }
+    if (head.tag != IO_REPARSE_TAG_SYMLINK || got < sizeof(ReparseData) + sizeof(ULONG))
+        return ERROR_NOT_SUPPORTED;
+    ULONG flags = 0;
+    std::memcpy(&flags, buffer.data() + sizeof(ReparseData), sizeof flags);
+    QString text = reparseName(buffer, got, sizeof flags, head.printOffset, head.printLength);
+    if (text.isEmpty() || (flags & RelativeSymlink)) {
+        text = reparseName(buffer, got, sizeof flags, head.substituteOffset, head.substituteLength);
+        if (!(flags & RelativeSymlink) && text.startsWith(QLatin1String("\\??\\")))
+            text = text.startsWith(QLatin1String("\\??\\UNC\\"))
+                       ? QString(QLatin1String("\\\\") + text.mid(8))
+                       : text.mid(4);
+    }
+    if (text.isEmpty())
+        return ERROR_INVALID_DATA;
+    const DWORD kind = folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
+    bool made = ::CreateSymbolicLinkW(wide(path), wide(text),
+                                      kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    // Systems before developer mode refuse the flag itself.
+    if (!made && ::GetLastError() == ERROR_INVALID_PARAMETER)
+        made = ::CreateSymbolicLinkW(wide(path), wide(text), kind);
+    if (!made)
+        return ::GetLastError();
+    // Wine answers success without making anything.
+    const DWORD attributes = ::GetFileAttributesW(wide(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return ERROR_NOT_SUPPORTED;
+    return 0;
+}
+
+// Copies the link `name` (a junction or a symbolic link) as the link itself,
+// never what it points to, with its attributes and time, under the same
+// rules for the target as a file; where the system cannot make it, the copy
+// fails with the system's reason.
+CopyOutcome copyLink(const Folder &from, const NativeName &name, const Folder &to,
+                     const NativeName &target, TargetRule rule, const NameCandidate &candidate)
+{
+    const QString sourcePath = joined(FolderPrivate::path(from), name.native());
+    Handle in(::CreateFileW(wide(sourcePath), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!in.valid())
+        return failed(::GetLastError());
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(in.get(), &info))
+        return failed(::GetLastError());
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return failed(ERROR_NOT_A_REPARSE_POINT);
+    std::vector<char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+    DWORD got = 0;
+    if (!::DeviceIoControl(in.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                           DWORD(buffer.size()), &got, nullptr))
+        return failed(::GetLastError());
+    if (got < sizeof(ReparseData))
+        return failed(ERROR_INVALID_DATA);
+    const FileStamp source = win::stampOf(in.get());
+    in.reset();
+
+    TargetPlace place;
+    CopyOutcome refusal = prepareTarget(to, target, rule, candidate, source.id, place);
+    if (!refusal.done())
+        return refusal;
+    const bool folder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    QString tempPath;
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
+        tempPath = temporaryName(place.folder);
+        error = makeLink(tempPath, buffer, got, folder);
+        if (error == ERROR_ALREADY_EXISTS)
+            error = ERROR_FILE_EXISTS;
+    }
+    if (error != 0)
+        return failed(error);
+    // The link's own attributes (user folders' junctions are hidden and
+    // system) and time, set through a handle of the link itself, never of
+    // what it points to.
+    bool lost = false;
+    {
+        Handle link(::CreateFileW(
+            wide(tempPath), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        FILE_BASIC_INFO basic{};
+        basic.LastWriteTime.LowPart = info.ftLastWriteTime.dwLowDateTime;
+        basic.LastWriteTime.HighPart = LONG(info.ftLastWriteTime.dwHighDateTime);
+        basic.FileAttributes = info.dwFileAttributes & win::SettableAttributes; // 0: as made
+        BY_HANDLE_FILE_INFORMATION now;
+        if (!link.valid() ||
+            !::SetFileInformationByHandle(link.get(), FileBasicInfo, &basic, sizeof basic) ||
+            !::GetFileInformationByHandle(link.get(), &now))
+            error = ::GetLastError();
+        else
+            error = attributesHeld(info.dwFileAttributes, now.dwFileAttributes, lost);
+    }
+    if (error != 0) {
+        removeTemporary(tempPath, folder);
+        return failed(error);
+    }
+    CopyOutcome committed = commitTemporary(tempPath, place, rule, candidate, folder);
+    if (!committed.done())
+        return committed;
+
+    CopyOutcome outcome;
+    outcome.source = source;
+    outcome.written = NativeName::fromNative(fileName(place.path));
+    outcome.attributesLost = lost;
+    Handle again(win::openForAttributes(sourcePath, false));
     outcome.sourceChanged = !again.valid() || !source.unchangedAt(win::stampOf(again.get()));
     return outcome;
 }
@@ -220,7 +460,7 @@ CopyOutcome copyEntry(const Folder &from, const NativeName &name, EntryKind kind
     case EntryKind::Link:
         if (followLink)
             return copyRegular(from, name, true, to, target, rule, candidate, progress);
-        return failed(ERROR_NOT_SUPPORTED);
+        return copyLink(from, name, to, target, rule, candidate);
     case EntryKind::Folder:
         return failed(win::IsFolderError);
     default:
@@ -241,9 +481,14 @@ CopyOutcome copyFile(const QString &source, const QString &target, bool failIfEx
                        failIfExists ? TargetRule::FailIfExists : TargetRule::Replace, {}, progress);
 }
 
-CopyOutcome copySymlink(const QString &, const QString &, bool)
+CopyOutcome copySymlink(const QString &source, const QString &target, bool failIfExists)
 {
-    return failed(ERROR_NOT_SUPPORTED);
+    const OpenedPlace from = openPlace(source);
+    const OpenedPlace to = openPlace(target);
+    if (!from.folder.valid() || !to.folder.valid())
+        return failed(ERROR_PATH_NOT_FOUND);
+    return copyLink(from.folder, from.name, to.folder, to.name,
+                    failIfExists ? TargetRule::FailIfExists : TargetRule::Replace, {});
 }
 
 // Every copy is flushed to the disk before it takes its name, since Windows

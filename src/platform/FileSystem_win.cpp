@@ -10,7 +10,8 @@ namespace {
 
 bool attributesOf(const QString &path, WIN32_FILE_ATTRIBUTE_DATA &data)
 {
-    return !path.isEmpty() && ::GetFileAttributesExW(wide(path), GetFileExInfoStandard, &data);
+    return !path.isEmpty() &&
+           ::GetFileAttributesExW(wide(win::longPath(path)), GetFileExInfoStandard, &data);
 }
 
 } // namespace
@@ -53,7 +54,7 @@ SystemResult forceDirectories(const QString &path)
         if (!parent.ok())
             return parent;
     }
-    if (::CreateDirectoryW(wide(trimmed), nullptr))
+    if (::CreateDirectoryW(wide(win::longPath(trimmed)), nullptr))
         return {};
     const DWORD error = ::GetLastError();
     if (error == ERROR_ALREADY_EXISTS && directoryExists(trimmed))
@@ -67,7 +68,7 @@ QDateTime lastWriteTime(const QString &path, SystemResult *error)
     if (!attributesOf(path, data)) {
         if (error)
             *error = SystemResult::fromNative(path.isEmpty() ? ERROR_PATH_NOT_FOUND
-                                                            : int(::GetLastError()));
+                                                             : int(::GetLastError()));
         return {};
     }
     return win::localTime(data.ftLastWriteTime);
@@ -84,8 +85,14 @@ qint64 fileSize(const QString &path)
 SpaceInfo spaceOf(const QString &path)
 {
     ULARGE_INTEGER available, total, free;
-    if (!GetDiskFreeSpaceExW(reinterpret_cast<const wchar_t *>(path.utf16()), &available, &total,
-                             &free))
+    if (path.isEmpty())
+        return {};
+    // The long form names a folder with a trailing separator.
+    QString folder = win::longPath(path);
+    if (!folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('\\');
+    if (!::GetDiskFreeSpaceExW(wide(folder), &available, &total, &free) &&
+        !::GetDiskFreeSpaceExW(wide(path), &available, &total, &free))
         return {};
     return {qint64(available.QuadPart), qint64(total.QuadPart - free.QuadPart), true};
 }

@@ -28,6 +28,24 @@ FileStamp stampOf(HANDLE h)
     return stamp;
 }
 
+DWORD setAttributes(const QString &path, DWORD attributes, DWORD *got)
+{
+    attributes &= SettableAttributes;
+    // Read-only last: Wine keeps the other attributes with the file's
+    // extended attributes, which it cannot write once the file is read-only,
+    // so that setting all at once over a hidden file leaves it hidden.
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        const DWORD first = attributes & ~FILE_ATTRIBUTE_READONLY;
+        if (!::SetFileAttributesW(wide(path), first ? first : FILE_ATTRIBUTE_NORMAL))
+            return ::GetLastError();
+    }
+    if (!::SetFileAttributesW(wide(path), attributes ? attributes : FILE_ATTRIBUTE_NORMAL))
+        return ::GetLastError();
+    if (got)
+        *got = ::GetFileAttributesW(wide(path));
+    return 0;
+}
+
 } // namespace win
 
 namespace {
@@ -41,6 +59,15 @@ void setError(SystemResult *error, DWORD code)
 bool isLink(DWORD attributes)
 {
     return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Deletes the entry at `path` that is no folder: a link to a folder goes as
+// the folder entry it is, anything else as a file.
+SystemResult removeEntry(const QString &path, DWORD attributes)
+{
+    const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryW(wide(path))
+                                                                 : ::DeleteFileW(wide(path));
+    return removed ? SystemResult() : SystemResult::fromNative(int(::GetLastError()));
 }
 
 EntryKind kindOfAttributes(DWORD attributes)
@@ -77,8 +104,15 @@ Folder::~Folder()
         ::CloseHandle(HANDLE(m_handle));
 }
 
-Folder Folder::open(const QString &path, SystemResult *error)
+Folder Folder::open(const QString &given, SystemResult *error)
 {
+    if (given.isEmpty()) {
+        setError(error, ERROR_PATH_NOT_FOUND);
+        return {};
+    }
+    // Entries are named below the folder's long path, so that every name
+    // reaches the file system as it is.
+    const QString path = win::longPath(given);
     // Shared for deletion too, so that a folder emptied by a move can be
     // removed while its walk still holds it.
     Handle h(::CreateFileW(wide(path), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
@@ -113,6 +147,12 @@ Folder Folder::openTargetChild(const NativeName &name, SystemResult *error) cons
 
 Folder Folder::openChild(const NativeName &name, bool followLink, SystemResult *error) const
 {
+    // A long path passes "." and ".." to the file system as names: they are
+    // steps of the path here.
+    if (name.native() == QLatin1String(".."))
+        return openParent(error);
+    if (name.native() == QLatin1String("."))
+        return open(m_path, error);
     const QString path = joined(m_path, name.native());
     if (!followLink) {
         const DWORD attributes = ::GetFileAttributesW(wide(path));
@@ -126,7 +166,7 @@ Folder Folder::openChild(const NativeName &name, bool followLink, SystemResult *
 
 Folder Folder::openParent(SystemResult *error) const
 {
-    return open(parentFolder(m_path), error);
+    return open(win::longParent(m_path), error);
 }
 
 Folder Folder::createChild(const NativeName &name, SystemResult *error) const
@@ -206,19 +246,49 @@ qint64 Folder::fileSizeOf(const NativeName &name) const
     return (qint64(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-SystemResult Folder::takePermissionsOf(const Folder &, bool *attributesLost) const
+SystemResult Folder::takePermissionsOf(const Folder &source, bool *attributesLost) const
 {
-    // A new folder takes its permissions from the folder it is made in.
+    // Access rules come from the folder it is made in; the attributes
+    // (read-only, hidden, system, archive, ...) are the source's. Where they
+    // do not all hold, the folder is not a complete copy.
     if (attributesLost)
         *attributesLost = false;
-    return {};
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!valid() || !source.valid() ||
+        !::GetFileInformationByHandle(HANDLE(source.m_handle), &info)) {
+        if (attributesLost)
+            *attributesLost = true;
+        return SystemResult::fromNative(valid() && source.valid() ? int(::GetLastError())
+                                                                  : ERROR_INVALID_HANDLE);
+    }
+    DWORD got = INVALID_FILE_ATTRIBUTES;
+    const DWORD error = win::setAttributes(m_path, info.dwFileAttributes, &got);
+    const bool held = error == 0 && got != INVALID_FILE_ATTRIBUTES &&
+                      (got & win::SeenAttributes) == (info.dwFileAttributes & win::SeenAttributes);
+    if (attributesLost && !held)
+        *attributesLost = true;
+    return SystemResult::fromNative(int(error));
 }
 
 SystemResult Folder::removeFile(const NativeName &name) const
 {
-    if (!::DeleteFileW(wide(joined(m_path, name.native()))))
+    // As the rest of a folder moved whole: a read-only file is made
+    // writable first, and keeps its attribute when it still cannot go.
+    const QString path = joined(m_path, name.native());
+    const DWORD attributes = ::GetFileAttributesW(wide(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES)
         return SystemResult::fromNative(int(::GetLastError()));
-    return {};
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink(attributes))
+        return SystemResult::fromNative(int(win::IsFolderError));
+    const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
+    if (readOnly) {
+        if (const DWORD error = win::setAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY))
+            return SystemResult::fromNative(int(error));
+    }
+    const SystemResult removed = removeEntry(path, attributes);
+    if (!removed.ok() && readOnly)
+        win::setAttributes(path, attributes); // as it was; the refusal is what counts
+    return removed;
 }
 
 FileId fileIdOf(const QString &path)
@@ -232,24 +302,32 @@ FileId fileIdOf(const QString &path)
 SystemResult Folder::deleteFile(const NativeName &name) const
 {
     // A read-only file is refused by the system itself.
-    const DWORD attributes = ::GetFileAttributesW(wide(joined(m_path, name.native())));
+    const QString path = joined(m_path, name.native());
+    const DWORD attributes = ::GetFileAttributesW(wide(path));
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return SystemResult::fromNative(int(::GetLastError()));
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink(attributes))
         return SystemResult::fromNative(int(win::IsFolderError));
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (!::RemoveDirectoryW(wide(joined(m_path, name.native()))))
-            return SystemResult::fromNative(int(::GetLastError()));
-        return {};
-    }
-    return removeFile(name);
+    return removeEntry(path, attributes);
 }
 
 SystemResult Folder::removeEmptyFolder(const NativeName &name) const
 {
-    if (!::RemoveDirectoryW(wide(joined(m_path, name.native()))))
-        return SystemResult::fromNative(int(::GetLastError()));
-    return {};
+    // A read-only folder goes as well, as a file does in removeFile.
+    const QString path = joined(m_path, name.native());
+    const DWORD attributes = ::GetFileAttributesW(wide(path));
+    const bool readOnly =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    if (readOnly) {
+        if (const DWORD error = win::setAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY))
+            return SystemResult::fromNative(int(error));
+    }
+    if (::RemoveDirectoryW(wide(path)))
+        return {};
+    const SystemResult refused = SystemResult::fromNative(int(::GetLastError()));
+    if (readOnly)
+        win::setAttributes(path, attributes);
+    return refused;
 }
 
 } // namespace platform

@@ -26,6 +26,16 @@ inline QString joined(const QString &folder, const QString &name)
     return folder + QLatin1Char('\\') + name;
 }
 
+// The form of `path` that the system takes without parsing it: absolute,
+// with the "\\?\" prefix ("\\?\UNC\" for a share), so that names ending
+// in a dot or a space, device names (CON, NUL, aux.txt) and paths of any
+// length reach the file system as they are. A relative path is taken from
+// the current folder first; "." and ".." steps are resolved, never sent.
+// Paths shown to the user and stored stay in their usual form.
+QString longPath(const QString &path);
+// The folder that holds the long path `path`; a root stays the root.
+QString longParent(const QString &path);
+
 // An owned handle.
 class Handle {
 public:
@@ -57,8 +67,8 @@ private:
 inline HANDLE openForAttributes(const QString &path, bool follow)
 {
     return ::CreateFileW(
-        wide(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING,
+        wide(longPath(path)), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
         FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
 }
 
@@ -75,6 +85,19 @@ inline QDateTime localTime(const FILETIME &t)
     return QDateTime::fromMSecsSinceEpoch((intervals - 116444736000000000LL) / 10000,
                                           Qt::LocalTime);
 }
+
+// The attributes a program may set, and those the user sees.
+constexpr DWORD SettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                                     FILE_ATTRIBUTE_TEMPORARY;
+constexpr DWORD SeenAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// Gives the entry at the long path `path` the settable ones of `attributes`;
+// 0 or the system's code. `got`, when given, receives the attributes the
+// entry has afterwards (INVALID_FILE_ATTRIBUTES when they cannot be read).
+DWORD setAttributes(const QString &path, DWORD attributes, DWORD *got = nullptr);
 
 // The stamp of the file open as `h`.
 FileStamp stampOf(HANDLE h);
