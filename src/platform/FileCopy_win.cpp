@@ -1,5 +1,6 @@
 #include "platform/FileCopy.h"
 
+#include "platform/FileCopy_p.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
 #include "platform/WinSupport_p.h"
@@ -23,13 +24,7 @@ namespace {
 // that progress and Cancel answer often.
 constexpr DWORD ChunkSize = 1 << 20;
 
-CopyOutcome failed(const SystemResult &error)
-{
-    CopyOutcome outcome;
-    outcome.status = CopyStatus::Failed;
-    outcome.error = error;
-    return outcome;
-}
+using filecopy::failed;
 
 CopyOutcome failed(DWORD error)
 {
@@ -427,69 +422,46 @@ CopyOutcome copyLink(const Folder &from, const NativeName &name, const Folder &t
     return outcome;
 }
 
-struct OpenedPlace {
-    Folder folder;
-    NativeName name;
-};
-
-OpenedPlace openPlace(const QString &path)
-{
-    return {Folder::open(parentFolder(path)), NativeName::fromText(fileName(path))};
-}
-
 } // namespace
+
+namespace filecopy {
+
+SystemResult failure(ErrorKind kind)
+{
+    switch (kind) {
+    case ErrorKind::NotFound:
+        return SystemResult::fromNative(ERROR_PATH_NOT_FOUND);
+    case ErrorKind::IsFolder:
+        return SystemResult::fromNative(win::IsFolderError);
+    default:
+        return SystemResult::fromNative(ERROR_NOT_SUPPORTED);
+    }
+}
 
 // Identities of files are not stable enough here to protect a target by
 // them; the copy job protects its own targets by their names as well.
-CopyOutcome copyEntry(const Folder &from, const NativeName &name, EntryKind kind, bool followLink,
-                      const Folder &to, const NativeName &target, TargetRule rule,
-                      const NameCandidate &candidate, const CopyProgress &progress,
-                      const KeepEntry &)
+CopyOutcome copyRegularEntry(const Folder &from, const NativeName &name, bool followLink,
+                             const Folder &to, const NativeName &target, TargetRule rule,
+                             const NameCandidate &candidate, const CopyProgress &progress,
+                             const KeepEntry &)
 {
-    if (!from.valid())
-        return failed(ERROR_PATH_NOT_FOUND);
-    if (kind == EntryKind::Unknown) {
-        SystemResult error;
-        kind = from.kindOf(name, followLink, &error);
-        if (!error.ok())
-            return failed(error);
-    }
-    switch (kind) {
-    case EntryKind::File:
-        return copyRegular(from, name, followLink, to, target, rule, candidate, progress);
-    case EntryKind::Link:
-        if (followLink)
-            return copyRegular(from, name, true, to, target, rule, candidate, progress);
-        return copyLink(from, name, to, target, rule, candidate);
-    case EntryKind::Folder:
-        return failed(win::IsFolderError);
-    default:
-        return failed(ERROR_NOT_SUPPORTED);
-    }
+    return copyRegular(from, name, followLink, to, target, rule, candidate, progress);
 }
 
-CopyOutcome copyFile(const QString &source, const QString &target, bool failIfExists,
-                     const CopyProgress &progress)
+CopyOutcome copyLinkEntry(const Folder &from, const NativeName &name, const Folder &to,
+                          const NativeName &target, TargetRule rule,
+                          const NameCandidate &candidate, const KeepEntry &)
 {
-    const OpenedPlace from = openPlace(source);
-    const OpenedPlace to = openPlace(target);
-    if (!from.folder.valid())
-        return failed(ERROR_PATH_NOT_FOUND);
-    if (!to.folder.valid())
-        return failed(ERROR_PATH_NOT_FOUND);
-    return copyRegular(from.folder, from.name, true, to.folder, to.name,
-                       failIfExists ? TargetRule::FailIfExists : TargetRule::Replace, {}, progress);
+    return copyLink(from, name, to, target, rule, candidate);
 }
 
-CopyOutcome copySymlink(const QString &source, const QString &target, bool failIfExists)
+CopyOutcome copyFifoEntry(const Folder &, const NativeName &, bool, const Folder &,
+                          const NativeName &, TargetRule, const NameCandidate &, const KeepEntry &)
 {
-    const OpenedPlace from = openPlace(source);
-    const OpenedPlace to = openPlace(target);
-    if (!from.folder.valid() || !to.folder.valid())
-        return failed(ERROR_PATH_NOT_FOUND);
-    return copyLink(from.folder, from.name, to.folder, to.name,
-                    failIfExists ? TargetRule::FailIfExists : TargetRule::Replace, {});
+    return failed(failure(ErrorKind::Unsupported));
 }
+
+} // namespace filecopy
 
 // Every copy is flushed to the disk before it takes its name, since Windows
 // has no flush of a whole volume for a user; what is left is to see that the

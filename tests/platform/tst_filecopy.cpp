@@ -132,6 +132,8 @@ private Q_SLOTS:
     void tellsSourceChangedDuringCopy();
     void copyEntryRulesAndKinds_data();
     void copyEntryRulesAndKinds();
+    void copyEntryWithoutFolder_data();
+    void copyEntryWithoutFolder();
 };
 
 void TestFileCopy::keepsDataTimeAndMode_data()
@@ -697,6 +699,40 @@ void TestFileCopy::copyEntryRulesAndKinds()
     QCOMPARE(outcome.replaced.valid, taken && rule == int(platform::TargetRule::Replace));
     if (taken && rule == int(platform::TargetRule::Numbered))
         QCOMPARE(contentOf(to + QStringLiteral("/入.x")), QByteArray("old"));
+}
+
+void TestFileCopy::copyEntryWithoutFolder_data()
+{
+    QTest::addColumn<bool>("targetGone"); // else the folder to copy from is gone
+    QTest::newRow("folder to copy from gone") << false;
+    QTest::newRow("folder to copy into gone") << true;
+}
+
+// A folder that could not be opened (gone meanwhile) fails the copy as not
+// found, and nothing is written anywhere.
+void TestFileCopy::copyEntryWithoutFolder()
+{
+    QFETCH(bool, targetGone);
+    TestDir dir;
+    dir.file(QStringLiteral("here/a.txt"), "data");
+    const platform::Folder here = platform::Folder::open(dir(QStringLiteral("here")));
+    const platform::Folder gone = platform::Folder::open(dir(QStringLiteral("gone")));
+    QVERIFY(here.valid());
+    QVERIFY(!gone.valid());
+    const platform::NativeName a = platform::NativeName::fromText(QStringLiteral("a.txt"));
+    const platform::NativeName b = platform::NativeName::fromText(QStringLiteral("b.txt"));
+
+    const platform::CopyOutcome outcome =
+        targetGone ? platform::copyEntry(here, a, platform::EntryKind::Unknown, false, gone, a,
+                                         platform::TargetRule::Replace)
+                   : platform::copyEntry(gone, a, platform::EntryKind::Unknown, false, here, b,
+                                         platform::TargetRule::Replace);
+
+    QCOMPARE(outcome.status, CopyStatus::Failed);
+    QCOMPARE(outcome.error.kind, platform::ErrorKind::NotFound);
+    QCOMPARE(outcome.error.code, ENOENT);
+    QCOMPARE(entriesOf(dir(QStringLiteral("here"))), QStringList{QStringLiteral("a.txt")});
+    QCOMPARE(contentOf(dir(QStringLiteral("here/a.txt"))), QByteArray("data"));
 }
 
 QTEST_GUILESS_MAIN(TestFileCopy)

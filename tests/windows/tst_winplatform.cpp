@@ -55,6 +55,7 @@ private Q_SLOTS:
     void refusedTargets_data();
     void refusedTargets();
     void sameFile();
+    void missingTargetFolder();
     void listingWithJapaneseNames();
     void removal();
     void shellLinkRoundTrip();
@@ -182,6 +183,34 @@ void TestWinPlatform::sameFile()
     QVERIFY(platform::fileIdOf(dir.path()) == platform::Folder::open(dir.path()).id());
     QCOMPARE(platform::copyFile(file, file, false).status, platform::CopyStatus::SameFile);
     QCOMPARE(contentOf(file), QByteArray("x"));
+}
+
+// A target folder that is not there fails the copy as not found before the
+// source is opened (a folder as the source would fail otherwise), and
+// nothing is written anywhere else, such as the root of the drive.
+void TestWinPlatform::missingTargetFolder()
+{
+    TestDir dir;
+    const QString name = QStringLiteral("fanfile-行き先なし.txt");
+    dir.file(QStringLiteral("here\\") + name, "data");
+    dir.folder(QStringLiteral("here\\sub"));
+    const platform::Folder here = platform::Folder::open(dir(QStringLiteral("here")));
+    const platform::Folder gone = platform::Folder::open(dir(QStringLiteral("gone")));
+    QVERIFY(here.valid());
+    QVERIFY(!gone.valid());
+
+    const platform::CopyOutcome entry = platform::copyEntry(
+        here, platform::NativeName::fromText(name), platform::EntryKind::Unknown, false, gone,
+        platform::NativeName::fromText(name), platform::TargetRule::Replace);
+    QCOMPARE(entry.status, platform::CopyStatus::Failed);
+    QCOMPARE(entry.error.kind, platform::ErrorKind::NotFound);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("\\") + name));
+
+    const platform::CopyOutcome folder = platform::copyFile(
+        dir(QStringLiteral("here\\sub")), dir(QStringLiteral("gone\\sub")), false);
+    QCOMPARE(folder.status, platform::CopyStatus::Failed);
+    QCOMPARE(folder.error.kind, platform::ErrorKind::NotFound);
+    QCOMPARE(entriesOf(dir(QStringLiteral("here"))), QStringList({name, QStringLiteral("sub")}));
 }
 
 void TestWinPlatform::listingWithJapaneseNames()
