@@ -170,6 +170,31 @@ CopyOutcome commitTemporary(const QString &tempPath, TargetPlace &place, TargetR
     }
 }
 
+// The source as the copy read it, to tell whether it changed meanwhile.
+struct CopiedSource {
+    FileStamp stamp;
+    QString path;
+    bool followLink;
+};
+
+// Commits the finished temporary entry and tells what was written, and
+// whether the source changed while it was copied.
+CopyOutcome committedCopy(const QString &tempPath, TargetPlace &place, TargetRule rule,
+                          const NameCandidate &candidate, bool folder, const CopiedSource &source,
+                          bool attributesLost)
+{
+    CopyOutcome committed = commitTemporary(tempPath, place, rule, candidate, folder);
+    if (!committed.done())
+        return committed;
+    CopyOutcome outcome;
+    outcome.source = source.stamp;
+    outcome.written = NativeName::fromNative(fileName(place.path));
+    outcome.attributesLost = attributesLost;
+    Handle again(win::openForAttributes(source.path, source.followLink));
+    outcome.sourceChanged = !again.valid() || !source.stamp.unchangedAt(win::stampOf(again.get()));
+    return outcome;
+}
+
 // Copies the data of `in` to `out` in chunks, reporting after each one.
 DWORD copyData(HANDLE in, HANDLE out, qint64 total, const CopyProgress &progress, bool &cancelled)
 {
@@ -250,17 +275,8 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
     }
 
     // The new name, taken only now.
-    CopyOutcome committed = commitTemporary(tempPath, place, rule, candidate, false);
-    if (!committed.done())
-        return committed;
-
-    CopyOutcome outcome;
-    outcome.source = source;
-    outcome.written = NativeName::fromNative(fileName(place.path));
-    outcome.attributesLost = lost;
-    Handle again(win::openForAttributes(sourcePath, followLink));
-    outcome.sourceChanged = !again.valid() || !source.unchangedAt(win::stampOf(again.get()));
-    return outcome;
+    return committedCopy(tempPath, place, rule, candidate, false, {source, sourcePath, followLink},
+                         lost);
 }
 
 // The start of a reparse point's data: a junction's (mount point's) and a
@@ -409,17 +425,8 @@ CopyOutcome copyLink(const Folder &from, const NativeName &name, const Folder &t
         removeTemporary(tempPath, folder);
         return failed(error);
     }
-    CopyOutcome committed = commitTemporary(tempPath, place, rule, candidate, folder);
-    if (!committed.done())
-        return committed;
-
-    CopyOutcome outcome;
-    outcome.source = source;
-    outcome.written = NativeName::fromNative(fileName(place.path));
-    outcome.attributesLost = lost;
-    Handle again(win::openForAttributes(sourcePath, false));
-    outcome.sourceChanged = !again.valid() || !source.unchangedAt(win::stampOf(again.get()));
-    return outcome;
+    return committedCopy(tempPath, place, rule, candidate, folder, {source, sourcePath, false},
+                         lost);
 }
 
 } // namespace
@@ -449,8 +456,8 @@ CopyOutcome copyRegularEntry(const Folder &from, const NativeName &name, bool fo
 }
 
 CopyOutcome copyLinkEntry(const Folder &from, const NativeName &name, const Folder &to,
-                          const NativeName &target, TargetRule rule,
-                          const NameCandidate &candidate, const KeepEntry &)
+                          const NativeName &target, TargetRule rule, const NameCandidate &candidate,
+                          const KeepEntry &)
 {
     return copyLink(from, name, to, target, rule, candidate);
 }
