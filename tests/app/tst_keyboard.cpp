@@ -6,7 +6,6 @@
 #include "support/TestDir.h"
 #include "support/TestMain.h"
 
-#include <QCursor>
 #include <QImage>
 #include <QTabBar>
 
@@ -230,13 +229,6 @@ void TestKeyboard::selectionShowsFocus_data()
 void TestKeyboard::selectionShowsFocus()
 {
     QFETCH(bool, sources);
-#ifdef Q_OS_WIN
-    // Open question: under Wine the source list's selected row, in a run of
-    // the whole program (not alone), has a light colour once the focus
-    // leaves it.
-    if (sources)
-        QSKIP("the source list's row colour under Wine is under investigation");
-#endif
     FormFixture f;
     TestDir dir;
     f.form.AddCopyFiles({dir.file(QStringLiteral("src/一.txt"), "1")});
@@ -247,20 +239,16 @@ void TestKeyboard::selectionShowsFocus()
     list->selectionModel()->select(list->model()->index(0, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const QRect row = list->visualRect(list->model()->index(0, 0));
-    // A point of the row right of its text.
-    const QPoint at = list->viewport()->mapTo(list, QPoint(300, row.center().y()));
-    // Where there is a pointer (Wine's X server), off the window, so that no
-    // row shows the hover colour.
-    QCursor::setPos(f.form.frameGeometry().bottomRight() + QPoint(20, 20));
-    QTRY_VERIFY(!list->viewport()->underMouse());
+    // A point of the row right of its text (a path, as long as the system's
+    // temporary folder makes it): near the row's visible right end.
+    const int right = qMin(row.right(), list->viewport()->width()) - 5;
+    const QPoint at = list->viewport()->mapTo(list, QPoint(right, row.center().y()));
     const auto colourAt = [&] { return list->grab().toImage().pixelColor(at); };
 
     f.ui->BtnAddPasteFoldas->setFocus(Qt::TabFocusReason);
-    // A windowing system delivers the focus change in its own time.
-    QTRY_COMPARE(colourAt(),
-                 QApplication::palette().color(QPalette::Inactive, QPalette::Highlight));
+    QCOMPARE(colourAt(), QApplication::palette().color(QPalette::Inactive, QPalette::Highlight));
     list->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(colourAt(), QApplication::palette().color(QPalette::Active, QPalette::Highlight));
+    QCOMPARE(colourAt(), QApplication::palette().color(QPalette::Active, QPalette::Highlight));
     QVERIFY(QApplication::palette().color(QPalette::Inactive, QPalette::Highlight) !=
             QApplication::palette().color(QPalette::Active, QPalette::Highlight));
 }
