@@ -25,6 +25,10 @@ const QList<std::pair<QSize, QPoint>> screens = {
     {QSize(800, 800), QPoint(-1, -1)},
     {QSize(1024, 768), QPoint(180, -1)},
     {QSize(1920, 1080), QPoint(180, 197)},
+#ifdef Q_OS_WIN
+    // The X server's screen under Wine (scripts/test-windows.sh).
+    {QSize(1280, 1024), QPoint(180, 197)},
+#endif
 };
 } // namespace
 
@@ -35,12 +39,6 @@ void TestPlacement::initTestCase()
     bool known = false;
     for (const auto &screen : screens)
         known = known || screen.first == size;
-#ifdef Q_OS_WIN
-    // Under Wine the screen is the X server's; the sizes are the offscreen
-    // screens of the Linux run.
-    if (!known)
-        QSKIP("the screen is none of the sizes tried (the Linux run tries them)");
-#endif
     QVERIFY2(known,
              qPrintable(QStringLiteral("screen %1x%2").arg(size.width()).arg(size.height())));
 }
