@@ -4,6 +4,7 @@
 #include "support/Strings.h"
 #include "support/TestDir.h"
 
+#include <QDir>
 #include <QTest>
 
 class TestHelpFile : public QObject {
@@ -19,8 +20,14 @@ void TestHelpFile::helpFile_data()
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("opened");
     QTest::newRow("build folder") << QStringList{str("bin/ReadMe.txt")} << str("bin/ReadMe.txt");
+    // Windows installs ReadMe.txt beside the program only.
+#ifdef Q_OS_WIN
+    QTest::newRow("installed") << QStringList{str("share/fanfile/ReadMe.txt")}
+                               << str("bin/ReadMe.txt");
+#else
     QTest::newRow("installed") << QStringList{str("share/fanfile/ReadMe.txt")}
                                << str("share/fanfile/ReadMe.txt");
+#endif
     QTest::newRow("beside wins") << QStringList{str("bin/ReadMe.txt"),
                                                 str("share/fanfile/ReadMe.txt")}
                                  << str("bin/ReadMe.txt");
@@ -36,7 +43,9 @@ void TestHelpFile::helpFile()
     dir.folder(str("bin"));
     for (const QString &file : files)
         dir.file(file, "help");
-    QCOMPARE(helpFilePath(dir(str("bin"))), dir(opened));
+    // Either separator names the file on Windows.
+    QCOMPARE(QDir::fromNativeSeparators(helpFilePath(dir(str("bin")))),
+             QDir::fromNativeSeparators(dir(opened)));
 }
 
 QTEST_GUILESS_MAIN(TestHelpFile)

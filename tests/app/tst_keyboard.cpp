@@ -239,8 +239,10 @@ void TestKeyboard::selectionShowsFocus()
     list->selectionModel()->select(list->model()->index(0, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const QRect row = list->visualRect(list->model()->index(0, 0));
-    // A point of the row right of its text.
-    const QPoint at = list->viewport()->mapTo(list, QPoint(300, row.center().y()));
+    // A point of the row right of its text (a path, as long as the system's
+    // temporary folder makes it): near the row's visible right end.
+    const int right = qMin(row.right(), list->viewport()->width()) - 5;
+    const QPoint at = list->viewport()->mapTo(list, QPoint(right, row.center().y()));
     const auto colourAt = [&] { return list->grab().toImage().pixelColor(at); };
 
     f.ui->BtnAddPasteFoldas->setFocus(Qt::TabFocusReason);

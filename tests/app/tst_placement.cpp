@@ -25,6 +25,10 @@ const QList<std::pair<QSize, QPoint>> screens = {
     {QSize(800, 800), QPoint(-1, -1)},
     {QSize(1024, 768), QPoint(180, -1)},
     {QSize(1920, 1080), QPoint(180, 197)},
+#ifdef Q_OS_WIN
+    // The X server's screen under Wine (scripts/test-windows.sh).
+    {QSize(1280, 1024), QPoint(180, 197)},
+#endif
 };
 } // namespace
 

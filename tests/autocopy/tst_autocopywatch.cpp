@@ -1,4 +1,5 @@
 #include "autocopy/AutoCopyWatch.h"
+#include "support/Privileges.h"
 #include "support/TestDir.h"
 #include "WatchedFiles.h"
 
@@ -6,12 +7,17 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -37,12 +43,27 @@ struct Host : AutoCopyHost {
 };
 
 // Gives `path` the modification time `when` plus `nanoseconds`, a finer
-// time than a QDateTime holds.
+// time than a QDateTime holds (on Windows, in steps of 100 ns: at least one).
 void setModifiedNs(const QString &path, const QDateTime &when, long nanoseconds)
 {
+#ifdef Q_OS_WIN
+    const HANDLE file = ::CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()),
+                                      FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    QVERIFY(file != INVALID_HANDLE_VALUE);
+    const quint64 ticks = (quint64(when.toSecsSinceEpoch()) + 11644473600ull) * 10000000ull +
+                          quint64(std::max(nanoseconds / 100, 1L));
+    FILETIME modified;
+    modified.dwLowDateTime = DWORD(ticks);
+    modified.dwHighDateTime = DWORD(ticks >> 32);
+    const bool set = ::SetFileTime(file, nullptr, nullptr, &modified);
+    ::CloseHandle(file);
+    QVERIFY(set);
+#else
     const struct timespec times[2] = {{0, UTIME_OMIT},
                                       {time_t(when.toSecsSinceEpoch()), nanoseconds}};
     QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+#endif
 }
 
 // A watch on a clock of the test's own.
@@ -137,9 +158,11 @@ void TestAutoCopyWatch::watchListSkipsMissingEntries()
         found.append(f.SourceDir + QLatin1Char('|') + f.FileName);
         QCOMPARE(f.LastWriteTime, Seen);
     }
-    const QStringList expected{QLatin1Char('|') + one, folder + QStringLiteral("|/.hidden"),
-                               folder + QStringLiteral("|/b.txt"),
-                               folder + QStringLiteral("|/sub/深い/a.txt"), QLatin1Char('|') + two};
+    QStringList expected{QLatin1Char('|') + one, folder + QStringLiteral("|/.hidden"),
+                         folder + QStringLiteral("|/b.txt"),
+                         folder + QStringLiteral("|/sub/深い/a.txt"), QLatin1Char('|') + two};
+    for (QString &entry : expected)
+        entry = QDir::toNativeSeparators(entry);
     QCOMPARE(found, expected);
     QCOMPARE(w.watch.autoCopyFilesCount(), 5);
     QCOMPARE(w.watch.autoCopyPasteFoldas(), destinations); // as written, not tested
@@ -263,7 +286,11 @@ void TestAutoCopyWatch::failingDestination()
     QFETCH(bool, unprivileged);
     QFETCH(QString, badDestination);
     QFETCH(QString, target);
-    if (unprivileged && ::geteuid() == 0)
+#ifdef Q_OS_WIN
+    if (badDestination == QStringLiteral("読み取り専用"))
+        QSKIP("a read-only folder takes new files on Windows");
+#endif
+    if (unprivileged && permissionsIgnored())
         QSKIP("root ignores permissions");
     TestDir dir;
     const QString file = dir.file(QStringLiteral("文書.txt"), "v1", Seen);
@@ -432,6 +459,9 @@ void TestAutoCopyWatch::targetFoldersBelowDestination_data()
 void TestAutoCopyWatch::targetFoldersBelowDestination()
 {
     QFETCH(QString, below);
+#ifdef Q_OS_WIN
+    QSKIP(FANFILE_NEEDS_MODES);
+#else
     const bool foreign = below == QLatin1String("foreign link");
     if (foreign && ::geteuid() != 0)
         QSKIP("only root can give a link to another user");
@@ -464,6 +494,7 @@ void TestAutoCopyWatch::targetFoldersBelowDestination()
         QCOMPARE(int(st.st_mode & 07777), 0555);
         ::chmod(QFile::encodeName(link + QStringLiteral("/sub")).constData(), 0755);
     }
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestAutoCopyWatch)

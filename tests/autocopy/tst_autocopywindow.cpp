@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "platform/LocaleText.h"
 #include "support/FormFixture.h"
+#include "support/Privileges.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
 #include "support/TestMain.h"
@@ -13,8 +14,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QTreeWidget>
-
-#include <unistd.h>
 
 namespace {
 
@@ -238,12 +237,18 @@ void TestAutoCopyWindow::twoChangedFilesLabelNamesSecond()
 
 void TestAutoCopyWindow::failingDestinationToldOnce()
 {
-    if (::geteuid() == 0)
+    if (permissionsIgnored())
         QSKIP("root ignores permissions");
     WatchWindow w;
     const QString file = w.dir.file(QStringLiteral("報告.txt"), "1", Seen);
     const QString dest = w.dir.folder(QStringLiteral("読み取り専用"));
     w.saveOperation(QStringLiteral("報告"), {file}, {dest});
+#ifdef Q_OS_WIN
+    // A read-only folder takes new files on Windows: a read-only old copy
+    // refuses the new one.
+    const QString old = w.dir.file(QStringLiteral("読み取り専用/報告.txt"), "0");
+    QFile::setPermissions(old, QFile::ReadOwner);
+#endif
     QFile::setPermissions(dest, QFile::ReadOwner | QFile::ExeOwner);
     w.box()->click();
     rewrite(file, "2", Seen.addSecs(1));
@@ -252,13 +257,20 @@ void TestAutoCopyWindow::failingDestinationToldOnce()
     w.tick(30001);
     w.tick(30001); // unchanged since: not tried again
     QFile::setPermissions(dest, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#ifdef Q_OS_WIN
+    QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner);
+#endif
 
     QCOMPARE(w.messages.entries.size(), before + 1);
     QCOMPARE(w.lastBox().kind, ScriptedMessages::Kind::Dialog);
     QCOMPARE(w.lastBox().caption, str("エラー"));
     QCOMPARE(w.lastBox().text, str("コピーに失敗しました。"));
     QVERIFY(w.label().startsWith(file + str("のコピーに失敗しました。(")));
+#ifdef Q_OS_WIN
+    QCOMPARE(contentOf(old), QByteArray("0"));
+#else
     QVERIFY(!QFile::exists(dest + QStringLiteral("/報告.txt")));
+#endif
 }
 
 void TestAutoCopyWindow::selectionChangeStopsWatch()

@@ -3,6 +3,7 @@
 #include "copy/CopyTexts.h"
 #include "copy/MovePass.h"
 #include "platform/PlatformError.h"
+#include "support/Privileges.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
 
@@ -11,12 +12,17 @@
 #include <QTest>
 
 #include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 using Answer = CopyHost::Answer;
 
@@ -50,6 +56,7 @@ private Q_SLOTS:
 
 namespace {
 
+#ifndef Q_OS_WIN
 // The names in `folder` as raw bytes, sorted.
 QList<QByteArray> rawNames(const QByteArray &folder)
 {
@@ -65,6 +72,7 @@ QList<QByteArray> rawNames(const QByteArray &folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+#endif
 
 struct Run {
     CopyPlan plan;
@@ -90,11 +98,13 @@ struct Run {
     }
 };
 
+#ifndef Q_OS_WIN
 mode_t modeOf(const QString &path)
 {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
 }
+#endif
 
 } // namespace
 
@@ -155,8 +165,9 @@ void TestCopyJob::sameNameTwiceInOneRun()
     QCOMPARE(r.host.questions.size(), questions);
     QCOMPARE(itemIndexOf(r.result.mode), modeAfter);
     if (mode == 1)
-        QCOMPARE(r.host.messages, QStringList{CopyTexts::sameNameInRun(
-                                      rows[1], dst + QStringLiteral("/report.txt"))});
+        QCOMPARE(r.host.messages,
+                 QStringList{CopyTexts::sameNameInRun(
+                     rows[1], QDir::toNativeSeparators(dst + QStringLiteral("/report.txt")))});
 
     // A move deletes exactly the sources whose copy is still there.
     QVERIFY(r.deleteMoved().refusalText.isEmpty());
@@ -184,7 +195,9 @@ void TestCopyJob::numberedNameTakenMeanwhile()
         QDir(dst).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
         strings({"a(1).txt", "a(2).txt", "a.txt"}));
     QCOMPARE(contentOf(dst + QStringLiteral("/a(2).txt")), QByteArray("new"));
+#ifndef Q_OS_WIN // a shell link there, which is a file
     QVERIFY(QFileInfo(dst + QStringLiteral("/a(1).txt")).isSymLink());
+#endif
     QCOMPARE(r.result.IsNoCopyed, QList<bool>{false});
 }
 
@@ -203,12 +216,21 @@ void TestCopyJob::skipsMarkTheRow()
 {
     QFETCH(QString, case_);
     QFETCH(bool, message);
-    if (case_ == QLatin1String("unreadable") && ::geteuid() == 0)
+#ifdef Q_OS_WIN
+    if (case_ == QLatin1String("unreadable"))
+        QSKIP(FANFILE_NEEDS_MODES);
+    if (case_ == QLatin1String("socket"))
+        QSKIP(FANFILE_NEEDS_POSIX_FILES);
+    if (case_ == QLatin1String("linked"))
+        QSKIP(FANFILE_NEEDS_SYMLINKS);
+#endif
+    if (case_ == QLatin1String("unreadable") && permissionsIgnored())
         QSKIP("root reads every folder");
     TestDir dir;
     const QString tree = dir.folder(QStringLiteral("t"));
     dir.file(QStringLiteral("t/keep.txt"), "k");
     QString dst = dir.folder(QStringLiteral("dst"));
+#ifndef Q_OS_WIN
     if (case_ == QLatin1String("unreadable")) {
         dir.file(QStringLiteral("t/closed/secret.txt"), "s");
         ::chmod(QFile::encodeName(dir(QStringLiteral("t/closed"))).constData(), 0);
@@ -221,7 +243,9 @@ void TestCopyJob::skipsMarkTheRow()
         std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
         QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
         ::close(fd);
-    } else if (case_ == QLatin1String("blocked")) {
+    } else
+#endif
+        if (case_ == QLatin1String("blocked")) {
         dir.folder(QStringLiteral("t/empty"));
         dir.file(QStringLiteral("dst/t/empty"), "a file in the folder's place");
     } else {
@@ -233,8 +257,10 @@ void TestCopyJob::skipsMarkTheRow()
     QCOMPARE(r.host.messages.size(), message ? 1 : 0);
     QVERIFY(r.deleteMoved().refusalText.isEmpty());
     QCOMPARE(contentOf(dir(QStringLiteral("t/keep.txt"))), QByteArray("k"));
+#ifndef Q_OS_WIN
     if (case_ == QLatin1String("unreadable"))
         ::chmod(QFile::encodeName(dir(QStringLiteral("t/closed"))).constData(), 0755);
+#endif
 }
 
 // A cancel already asked for when the file's turn comes copies nothing and
@@ -331,9 +357,15 @@ void TestCopyJob::hardLinkedFilesAreMoved()
 {
     TestDir dir;
     const QString first = dir.file(QStringLiteral("t/first"), "shared");
+#ifdef Q_OS_WIN
+    QVERIFY(::CreateHardLinkW(
+        reinterpret_cast<const wchar_t *>(dir(QStringLiteral("t/second")).utf16()),
+        reinterpret_cast<const wchar_t *>(first.utf16()), nullptr));
+#else
     QCOMPARE(::link(QFile::encodeName(first).constData(),
                     QFile::encodeName(dir(QStringLiteral("t/second"))).constData()),
              0);
+#endif
     const QString dst = dir.folder(QStringLiteral("dst"));
     Run r({dir(QStringLiteral("t"))}, {dst}, 1, true);
     r.run();
@@ -347,6 +379,9 @@ void TestCopyJob::hardLinkedFilesAreMoved()
 // sparse; a FIFO is made anew, never opened.
 void TestCopyJob::treeAsTheFileSystemHoldsIt()
 {
+#ifdef Q_OS_WIN
+    QSKIP(FANFILE_NEEDS_POSIX_FILES);
+#else
     TestDir dir;
     const QByteArray root = QFile::encodeName(dir.folder(QStringLiteral("t")));
     QCOMPARE(::mkdir(QByteArray(root + "/caf\xe9").constData(), 0755), 0);
@@ -398,12 +433,16 @@ void TestCopyJob::treeAsTheFileSystemHoldsIt()
         ::rename(QByteArray(folder + "/caf\xe9").constData(),
                  QByteArray(folder + "/x").constData());
     }
+#endif
 }
 
 // A new folder is open to its owner alone until its content is in; then it
 // takes the source's bits, less group and other write under the creation mask.
 void TestCopyJob::newFoldersStayPrivateUntilDone()
 {
+#ifdef Q_OS_WIN
+    QSKIP(FANFILE_NEEDS_MODES);
+#else
     TestDir dir;
     dir.file(QStringLiteral("t/private/a.txt"), "a");
     dir.file(QStringLiteral("t/shared/b.txt"), "b");
@@ -427,6 +466,7 @@ void TestCopyJob::newFoldersStayPrivateUntilDone()
         QCOMPARE(m, 0700);
     QCOMPARE(int(modeOf(dst + QStringLiteral("/t/private")) & 0777), 0700);
     QCOMPARE(int(modeOf(dst + QStringLiteral("/t/shared")) & 0777), int(0777 & ~(mask & 022)));
+#endif
 }
 
 void TestCopyJob::noNamedPartialFile_data()
@@ -456,7 +496,13 @@ void TestCopyJob::noNamedPartialFile()
     };
     r.run();
     QVERIFY(!during.isEmpty());
+#ifdef Q_OS_WIN
+    // Windows has no file without a name: the data goes into a hidden
+    // temporary file, and the target's name appears only when it is whole.
+    QVERIFY2(!during.contains(str("大きい.bin")), qPrintable(during.join(u'|')));
+#else
     QCOMPARE(during.first(), QStringLiteral("<seen>"));
+#endif
     QCOMPARE(QDir(dst).entryList(QDir::Files | QDir::Hidden), strings({"大きい.bin"}));
 }
 
@@ -473,7 +519,11 @@ void TestCopyJob::failingDestinationToldOnce_data()
 void TestCopyJob::failingDestinationToldOnce()
 {
     QFETCH(QString, case_);
-    if (case_ == QLatin1String("refused") && ::geteuid() == 0)
+#ifdef Q_OS_WIN
+    if (case_ == QLatin1String("refused"))
+        QSKIP(FANFILE_NEEDS_POSIX_USERS);
+#endif
+    if (case_ == QLatin1String("refused") && permissionsIgnored())
         QSKIP("root writes into every folder");
     TestDir dir;
     for (int i = 0; i < 10; ++i)
@@ -483,22 +533,31 @@ void TestCopyJob::failingDestinationToldOnce()
     const QString second = dir.folder(QStringLiteral("second"));
     Run r({dir(QStringLiteral("src/t")), single}, {first, second}, 1, true);
     int copiedBefore = 0;
+    [[maybe_unused]] bool removed = false;
     if (case_ == QLatin1String("gone")) {
         copiedBefore = 3;
         r.host.onYield = [&] {
             if (r.host.steps == copiedBefore && QFileInfo::exists(first))
-                QDir(first).removeRecursively();
+                removed = QDir(first).removeRecursively();
         };
     } else {
+#ifndef Q_OS_WIN
         ::chmod(QFile::encodeName(first).constData(), 0555);
+#endif
     }
     r.run();
+#ifdef Q_OS_WIN
+    if (case_ == QLatin1String("gone") && !removed)
+        QSKIP("Windows deletes no folder the copy holds open");
+#endif
     // The reason is the system's word for the failure that showed it: which
     // call failed first in a folder that is gone is the system's affair.
     QCOMPARE(r.host.messages.size(), 1);
     const QString reason = r.host.messages[0].section(u'\n', 1, 1);
+#ifndef Q_OS_WIN
     if (case_ == QLatin1String("refused"))
         QCOMPARE(reason, platform::systemErrorText(EACCES));
+#endif
     QCOMPARE(r.host.messages,
              QStringList{CopyTexts::destinationStopped(first, reason, 11 - copiedBefore)});
     QCOMPARE(r.result.IsNoCopyed, (QList<bool>{true, true}));
@@ -507,7 +566,9 @@ void TestCopyJob::failingDestinationToldOnce()
     QVERIFY(QFileInfo::exists(second + QStringLiteral("/one.txt")));
     QVERIFY(r.deleteMoved().refusalText.isEmpty());
     QVERIFY(QFileInfo::exists(single));
+#ifndef Q_OS_WIN
     ::chmod(QFile::encodeName(first).constData(), 0755);
+#endif
 }
 
 void TestCopyJob::engineRules_data()
@@ -571,6 +632,10 @@ void TestCopyJob::engineRules()
     QFETCH(int, files);
     QFETCH(int, steps);
     QFETCH(QStringList, messages);
+#ifdef Q_OS_WIN
+    if (case_ == QLatin1String("links"))
+        QSKIP(FANFILE_NEEDS_SYMLINKS);
+#endif
     TestDir dir;
     if (case_ == QLatin1String("empty")) {
         dir.folder(QStringLiteral("e/a/b"));
@@ -616,7 +681,7 @@ void TestCopyJob::engineRules()
     for (const QString &entry : std::as_const(trees))
         expected.append(QString(entry).replace(QStringLiteral("%1"), dir.path()));
     for (QString &message : messages)
-        message.replace(QStringLiteral("%1"), dir.path());
+        message = QDir::toNativeSeparators(message.replace(QStringLiteral("%1"), dir.path()));
     QCOMPARE(actual, expected);
     QCOMPARE(r.result.IsNoCopyed, noCopyed);
     QCOMPARE(r.host.steps, steps);
@@ -636,11 +701,15 @@ void TestCopyJob::treeOneLevelDeeper()
         dir.file(str(file), QByteArray(file).mid(5));
     dir.folder(QStringLiteral("tree/sub1/empty"));
     dir.folder(QStringLiteral("tree/empty2/empty3"));
+#ifndef Q_OS_WIN
     ::chmod(QFile::encodeName(dir(QStringLiteral("tree/ro"))).constData(), 0555);
     ::chmod(QFile::encodeName(dir(QStringLiteral("tree/sub1"))).constData(), 0750);
+#endif
     dir.file(QStringLiteral("dst/tree/only-in-target.txt"), "mine");
     dir.file(QStringLiteral("dst/tree/a.txt"), "old");
+#ifndef Q_OS_WIN
     ::chmod(QFile::encodeName(dir(QStringLiteral("dst/tree"))).constData(), 0700);
+#endif
 
     Run r({dir(QStringLiteral("tree"))}, {dir(QStringLiteral("dst"))}, 1);
     QCOMPARE(countRunFiles(r.plan), 8);
@@ -653,11 +722,13 @@ void TestCopyJob::treeOneLevelDeeper()
     QCOMPARE(r.host.steps, 8);
     QVERIFY(r.host.messages.isEmpty());
     QCOMPARE(r.result.IsNoCopyed, QList<bool>{false});
+#ifndef Q_OS_WIN // the folder attributes: tst_winplatform
     QCOMPARE(modeOf(dir(QStringLiteral("dst/tree/ro"))) & 0777, mode_t(0555));
     QCOMPARE(modeOf(dir(QStringLiteral("dst/tree/sub1"))) & 0777, mode_t(0750));
     QCOMPARE(modeOf(dir(QStringLiteral("dst/tree"))) & 0777, mode_t(0700));
     for (const char *folder : {"tree/ro", "dst/tree/ro"})
         ::chmod(QFile::encodeName(dir(str(folder))).constData(), 0755);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCopyJob)

@@ -1,6 +1,7 @@
 #include "CopyFixture.h"
 #include "copy/CopyTexts.h"
 #include "platform/PlatformError.h"
+#include "support/Privileges.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
 #include "support/TestMain.h"
@@ -13,9 +14,14 @@
 #include <QUrl>
 
 #include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 // Copy and move runs driven through the window's buttons, against real
 // folders.
@@ -72,10 +78,12 @@ QByteArray randomData(qsizetype size)
     return data;
 }
 
+#ifndef Q_OS_WIN
 void chmodPath(const QString &path, mode_t mode)
 {
     ::chmod(QFile::encodeName(path).constData(), mode);
 }
+#endif
 
 // What the progress window and the main window show at the first event
 // processing of a run.
@@ -446,6 +454,9 @@ void TestCopyRun::sourceGoneAfterCounting()
 
 void TestCopyRun::permissionDenied()
 {
+#ifdef Q_OS_WIN
+    QSKIP(FANFILE_NEEDS_POSIX_USERS);
+#else
     if (::geteuid() == 0)
         QSKIP("root ignores permissions");
     CopyFixture f;
@@ -472,19 +483,31 @@ void TestCopyRun::permissionDenied()
     QCOMPARE(treeOf(tree).size(), 2);
     QCOMPARE(f.progress->ProgressBar1->value(), 3);
     QVERIFY(f.idle());
+#endif
 }
 
 // A source file the user may not delete ends the move with the system's
 // text; nothing after it is deleted and no row is removed.
 void TestCopyRun::deletionRefused()
 {
-    if (::geteuid() == 0)
+    if (permissionsIgnored())
         QSKIP("root ignores permissions");
     CopyFixture f;
     TestDir dir;
     const QString a = dir.file(QStringLiteral("src/a"), "a");
     const QString b = dir.file(QStringLiteral("src/b"), "b");
+#ifdef Q_OS_WIN
+    // Open elsewhere for reading, without sharing its deletion.
+    const HANDLE held = ::CreateFileW(reinterpret_cast<const wchar_t *>(a.utf16()), GENERIC_READ,
+                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    QVERIFY(held != INVALID_HANDLE_VALUE);
+    const auto release = qScopeGuard([held] { ::CloseHandle(held); });
+    const QString refused =
+        platform::systemErrorText(platform::ErrorScope::Native, ERROR_SHARING_VIOLATION);
+#else
     chmodPath(a, 0444);
+    const QString refused = platform::systemErrorText(EACCES);
+#endif
     const QString dst = dir.folder(QStringLiteral("dst"));
     f.form.AddCopyFiles({a, b});
     f.form.AddPasteFoldas({dst});
@@ -495,7 +518,7 @@ void TestCopyRun::deletionRefused()
     QCOMPARE(f.messages.entries.size(), 1);
     const ScriptedMessages::Entry &box = f.messages.entries.first();
     QCOMPARE(box.kind, ScriptedMessages::Kind::SystemBox);
-    QCOMPARE(box.text, platform::systemErrorText(EACCES));
+    QCOMPARE(box.text, refused);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::Ok);
     QVERIFY(QFile::exists(a));
@@ -507,6 +530,9 @@ void TestCopyRun::diskFull()
 {
     TestDir dir;
     const QString small = dir.folder(QStringLiteral("small"));
+#ifdef Q_OS_WIN
+    QSKIP("a small file system is mounted on Linux only");
+#else
     if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=1m") != 0)
         QSKIP("cannot mount a tmpfs here");
     const auto unmount =
@@ -536,6 +562,7 @@ void TestCopyRun::diskFull()
     QCOMPARE(QDir(tree).entryList(QDir::Files).size(), 30);
     QVERIFY(QFile::exists(fits));
     QCOMPARE(f.sourceRows(), (QStringList{tree, fits}));
+#endif
 }
 
 void TestCopyRun::destinationGone_data()
@@ -564,8 +591,13 @@ void TestCopyRun::destinationGone()
 
     QCOMPARE(f.messages.entries.size(), 1);
     QCOMPARE(f.messages.entries.first().kind, ScriptedMessages::Kind::ErrorReport);
-    QCOMPARE(f.messages.entries.first().text,
-             gone + QStringLiteral(": ") + platform::systemErrorText(ENOENT));
+#ifdef Q_OS_WIN
+    const QString missing =
+        platform::systemErrorText(platform::ErrorScope::Native, ERROR_FILE_NOT_FOUND);
+#else
+    const QString missing = platform::systemErrorText(ENOENT);
+#endif
+    QCOMPARE(f.messages.entries.first().text, gone + QStringLiteral(": ") + missing);
     QVERIFY(!QFileInfo::exists(gone));
     QVERIFY(QFileInfo::exists(source));
     QCOMPARE(f.sourceRows(), QStringList{source});

@@ -1,10 +1,8 @@
 #include "CopyFixture.h"
+#include "support/Privileges.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
 #include "support/TestMain.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 using Button = Messages::Button;
 
@@ -127,7 +125,7 @@ void TestSingleFileCopy::failures()
     QFETCH(QString, case_);
     QFETCH(int, modeAfter);
     QFETCH(bool, asks);
-    if (case_ == QLatin1String("readonly") && ::geteuid() == 0)
+    if (case_ == QLatin1String("readonly") && permissionsIgnored())
         QSKIP("root ignores permissions");
     CopyFixture f;
     TestDir dir;
@@ -136,7 +134,10 @@ void TestSingleFileCopy::failures()
     if (case_ == QLatin1String("missing"))
         folder = dir(QStringLiteral("gone"));
     if (case_ == QLatin1String("readonly"))
-        ::chmod(QFile::encodeName(dir.file(QStringLiteral("dst/a.txt"), "old")).constData(), 0444);
+        // Read-only: the mode bits here, the attribute on Windows.
+        QFile::setPermissions(dir.file(QStringLiteral("dst/a.txt"), "old"),
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                  QFileDevice::ReadOther);
     if (mode >= 0) {
         f.setMode(mode);
     } else {

@@ -1,6 +1,7 @@
 #include "editor/PasteFoldaDelegate.h"
 #include "support/Drops.h"
 #include "support/FormFixture.h"
+#include "support/Privileges.h"
 #include "support/TestDir.h"
 #include "support/Strings.h"
 #include "support/TestMain.h"
@@ -47,6 +48,10 @@ void TestDestinationList::addRules()
     QFETCH(QStringList, paths);
     QFETCH(QStringList, rows);
     QFETCH(QStringList, messages);
+#ifdef Q_OS_WIN
+    if (paths.contains(QStringLiteral("link")))
+        QSKIP(FANFILE_NEEDS_SYMLINKS);
+#endif
     FormFixture f;
     TestDir dir;
     dir.folder(QStringLiteral("Work"));

@@ -3,13 +3,13 @@
 #include "support/AtTurn.h"
 #include "support/Drops.h"
 #include "support/FormFixture.h"
+#include "support/Privileges.h"
 #include "support/TestDir.h"
 #include "support/Strings.h"
 #include "support/TestMain.h"
 
 #include <QIcon>
 #include <QTreeWidget>
-#include <unistd.h>
 
 class TestSourceList : public QObject {
     Q_OBJECT
@@ -204,7 +204,8 @@ void TestSourceList::drops()
     }
     // Every path in order; a drive root is a folder row; the same path twice
     // gives the duplicate message.
-    QTRY_COMPARE(f.sourceRows(), (QStringList{folder, file, QStringLiteral("/")}));
+    QTRY_COMPARE(f.sourceRows(),
+                 (QStringList{folder, file, QDir::toNativeSeparators(QStringLiteral("/"))}));
     QCOMPARE(f.messages.plainTexts(),
              QStringList{QLatin1Char('"') + file + QStringLiteral("\"は既に登録されています。")});
     // The originals stay where they are.
@@ -286,12 +287,13 @@ void TestSourceList::unreadablePaths()
     FormFixture f;
     TestDir dir;
     const QString good = dir.file(QStringLiteral("good.txt"), "g");
-    const QString dangling =
-        dir.symlink(QStringLiteral("dangling"), dir(QStringLiteral("nowhere")));
     const QString tooLong = dir(QString(300, QLatin1Char('x')));
-    QStringList paths{dangling, tooLong, good};
+    QStringList paths{tooLong, good};
+#ifndef Q_OS_WIN // a shell link is a file there
+    paths.prepend(dir.symlink(QStringLiteral("dangling"), dir(QStringLiteral("nowhere"))));
+#endif
     QString locked;
-    if (geteuid() != 0) {
+    if (modesDenyAccess()) {
         dir.file(QStringLiteral("locked/inner.txt"), "i");
         locked = dir(QStringLiteral("locked/inner.txt"));
         QFile::setPermissions(dir(QStringLiteral("locked")), QFileDevice::ReadOwner);

@@ -9,8 +9,6 @@
 #include <QLockFile>
 #include <QTest>
 
-#include <unistd.h>
-
 using platform::IniFile;
 
 class TestOperationFile : public QObject {
@@ -77,14 +75,16 @@ void TestOperationFile::writeThenRead()
 
     OperationFile::write(ini, written);
 
-    QCOMPARE(QString::fromUtf8(contentOf(path)), str("[CopyFiles]\nCount=2\n0=/src/書類\n"
-                                                     "1=/src/a b.txt\n"
-                                                     "[PasteFoldas]\nCount=3\n0=/dst/一\n"
-                                                     "1=/dst/二\n2=/dst/三\n"
-                                                     "[CopySelectedFiles]\nValue=1\n"
-                                                     "[OverWrite]\nMode=2\n"
-                                                     "[PasteSelectedFoldas]\nValue=0\n"
-                                                     "[ShowExplorer]\nValue=1\n"));
+    // Written in the locale's encoding, with the system's line breaks.
+    QCOMPARE(QString::fromLocal8Bit(contentOf(path)),
+             systemLines(str("[CopyFiles]\nCount=2\n0=/src/書類\n"
+                             "1=/src/a b.txt\n"
+                             "[PasteFoldas]\nCount=3\n0=/dst/一\n"
+                             "1=/dst/二\n2=/dst/三\n"
+                             "[CopySelectedFiles]\nValue=1\n"
+                             "[OverWrite]\nMode=2\n"
+                             "[PasteSelectedFoldas]\nValue=0\n"
+                             "[ShowExplorer]\nValue=1\n")));
     const Operation read = OperationFile::read(path);
     QCOMPARE(read.CopyFiles, written.CopyFiles);
     QCOMPARE(read.PasteFoldas, written.PasteFoldas);
@@ -285,13 +285,14 @@ void TestOperationFile::recordingAndRemoving()
     QVERIFY(!added);
     const QByteArray three = "[DoCopy]\nCount=3\nFileName0=" + a.toUtf8() +
                              "\nFileName1=" + b.toUtf8() + "\nFileName2=" + c.toUtf8() + "\n";
-    QCOMPARE(contentOf(configPath), three);
+    QCOMPARE(contentOf(configPath), systemLines(three));
 
     list.removeAt(1);
     QCOMPARE(contentOf(configPath),
-             "[DoCopy]\nCount=2\nFileName0=" + a.toUtf8() + "\nFileName1=" + c.toUtf8() + "\n");
+             systemLines(QByteArray("[DoCopy]\nCount=2\nFileName0=" + a.toUtf8() +
+                                    "\nFileName1=" + c.toUtf8() + "\n")));
     list.clear();
-    QCOMPARE(contentOf(configPath), QByteArray("[DoCopy]\nCount=0\n"));
+    QCOMPARE(contentOf(configPath), systemLines(QByteArray("[DoCopy]\nCount=0\n")));
     QVERIFY(QFile::exists(a) && QFile::exists(b) && QFile::exists(c));
 }
 

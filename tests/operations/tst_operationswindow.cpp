@@ -2,6 +2,7 @@
 #include "operations/OperationList.h"
 #include "platform/IniFile.h"
 #include "support/FormFixture.h"
+#include "support/Privileges.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
 #include "support/TestMain.h"
@@ -9,8 +10,12 @@
 #include <QFile>
 #include <QTreeWidget>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using Kind = ScriptedMessages::Kind;
 
@@ -18,7 +23,7 @@ namespace {
 
 QString configOf(const FormFixture &f)
 {
-    return f.home.dataFolder() + QStringLiteral("/Config.ini");
+    return f.home.dataFolder() + QDir::separator() + QStringLiteral("Config.ini");
 }
 
 QStringList rows(const FormFixture &f, int column)
@@ -137,7 +142,8 @@ void TestOperationsWindow::saveAddsIniExtension()
     QCOMPARE(rows(f, 1), QStringList{saved});
     QCOMPARE(selectedRow(f), 0);
     QCOMPARE(executeCommands(f), str("RMLA"));
-    QCOMPARE(contentOf(configOf(f)), "[DoCopy]\nCount=1\nFileName0=" + saved.toUtf8() + "\n");
+    QCOMPARE(contentOf(configOf(f)),
+             systemLines(QByteArray("[DoCopy]\nCount=1\nFileName0=" + saved.toUtf8() + "\n")));
     QCOMPARE(f.messages.entries.size(), 1);
 }
 
@@ -208,7 +214,8 @@ void TestOperationsWindow::operationListRefusedInBothDialogs()
     const QByteArray config = contentOf(configOf(f));
 
     // Save: the question first (the file exists), then the refusal.
-    f.messages.fileAnswers.enqueue({f.home.dataFolder() + QStringLiteral("/Config")});
+    f.messages.fileAnswers.enqueue(
+        {f.home.dataFolder() + QDir::separator() + QStringLiteral("Config")});
     f.ui->BtnSaveConfig->click();
     f.messages.fileAnswers.enqueue({configOf(f)});
     f.ui->BtnLoadConfig->click();
@@ -226,6 +233,9 @@ void TestOperationsWindow::operationListRefusedInBothDialogs()
 
 void TestOperationsWindow::saveRefusesLineBreaks()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows names hold no line breaks");
+#endif
     FormFixture f;
     TestDir dir;
     const QString odd = dir.file(QStringLiteral("a\nb.txt"), "x");
@@ -244,13 +254,15 @@ void TestOperationsWindow::saveRefusesLineBreaks()
 
 void TestOperationsWindow::saveWriteErrorRecordsNothing()
 {
-    if (::geteuid() == 0)
+    if (permissionsIgnored())
         QSKIP("root ignores permissions");
     FormFixture f;
     TestDir dir;
     fillSettings(f, dir);
     const QString path = dir.file(QStringLiteral("ro.ini"), "[CopyFiles]\nCount=0\n");
-    ::chmod(QFile::encodeName(path).constData(), 0444);
+    // Read-only: the mode bits here, the attribute on Windows.
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     f.messages.fileAnswers.enqueue({path});
 
     f.ui->BtnSaveConfig->click();
@@ -351,7 +363,8 @@ void TestOperationsWindow::startupCompactsAndSelects()
     QCOMPARE(rows(f, 1), QStringList({a, c}));
     QVERIFY(!rows(f, 2).first().isEmpty());
     QCOMPARE(contentOf(configOf(f)),
-             "[DoCopy]\nCount=2\nFileName0=" + a.toUtf8() + "\nFileName1=" + c.toUtf8() + "\n");
+             systemLines(QByteArray("[DoCopy]\nCount=2\nFileName0=" + a.toUtf8() +
+                                    "\nFileName1=" + c.toUtf8() + "\n")));
     QCOMPARE(selectedRow(f), 0);
     QCOMPARE(f.ui->PageControl1->currentWidget(), f.ui->TabSheetDoCopy);
     QCOMPARE(executeCommands(f), str("RMLA"));
@@ -380,8 +393,9 @@ void TestOperationsWindow::removeOne()
     QCOMPARE(f.messages.entries.first().icon, QMessageBox::Question);
     QCOMPARE(rows(f, 0), strings({"a", "c"}));
     QCOMPARE(selectedRow(f), 0);
-    QCOMPARE(contentOf(configOf(f)), "[DoCopy]\nCount=2\nFileName0=" + paths.at(0).toUtf8() +
-                                         "\nFileName1=" + paths.at(2).toUtf8() + "\n");
+    QCOMPARE(contentOf(configOf(f)),
+             systemLines(QByteArray("[DoCopy]\nCount=2\nFileName0=" + paths.at(0).toUtf8() +
+                                    "\nFileName1=" + paths.at(2).toUtf8() + "\n")));
     QVERIFY(QFile::exists(paths.at(1)));
 
     // The last row: nothing selected afterwards, the commands off.
@@ -389,7 +403,7 @@ void TestOperationsWindow::removeOne()
     f.form.BtnDeleteConfigClick(f.ui->BtnDeleteConfig);
     QCOMPARE(f.ui->ListViewDoCopy->topLevelItemCount(), 0);
     QCOMPARE(executeCommands(f), str("----"));
-    QCOMPARE(contentOf(configOf(f)), QByteArray("[DoCopy]\nCount=0\n"));
+    QCOMPARE(contentOf(configOf(f)), systemLines(QByteArray("[DoCopy]\nCount=0\n")));
 }
 
 void TestOperationsWindow::removeAll()
@@ -404,7 +418,7 @@ void TestOperationsWindow::removeAll()
     QCOMPARE(f.messages.texts(), strings({"すべての設定をファイルも削除して登録削除しますか?"}));
     QCOMPARE(f.ui->ListViewDoCopy->topLevelItemCount(), 0);
     QCOMPARE(executeCommands(f), str("----"));
-    QCOMPARE(contentOf(configOf(f)), QByteArray("[DoCopy]\nCount=0\n"));
+    QCOMPARE(contentOf(configOf(f)), systemLines(QByteArray("[DoCopy]\nCount=0\n")));
     QVERIFY(!QFile::exists(paths.at(0)) && !QFile::exists(paths.at(1)));
 
     f.ui->BtnDeleteAllConfig->click(); // an empty list asks nothing
@@ -478,7 +492,7 @@ void TestOperationsWindow::removeWithFileKeepsOtherFiles()
     QVERIFY(!QFile::exists(operation));
     QVERIFY(QFile::exists(notes));
     QCOMPARE(f.ui->ListViewDoCopy->topLevelItemCount(), 0);
-    QCOMPARE(contentOf(configOf(f)), QByteArray("[DoCopy]\nCount=0\n"));
+    QCOMPARE(contentOf(configOf(f)), systemLines(QByteArray("[DoCopy]\nCount=0\n")));
 }
 
 // A second window saved an operation meanwhile: a save here keeps it and
@@ -581,17 +595,31 @@ void TestOperationsWindow::runWithMissingFile()
 
 void TestOperationsWindow::runEndedByAnErrorKeepsItsButtonsOff()
 {
-    if (::geteuid() == 0)
+    if (permissionsIgnored())
         QSKIP("root ignores permissions");
     TestDir dir;
     const QString path = saveOperation(dir, QStringLiteral("op"));
+    // The source cannot be deleted.
+#ifdef Q_OS_WIN
+    // Open elsewhere for reading, without sharing its deletion.
+    const QString held = dir(str("op-src/報告.txt"));
+    const HANDLE handle =
+        ::CreateFileW(reinterpret_cast<const wchar_t *>(held.utf16()), GENERIC_READ,
+                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    QVERIFY(handle != INVALID_HANDLE_VALUE);
+#else
     const QByteArray folder = QFile::encodeName(dir(QStringLiteral("op-src")));
-    ::chmod(folder.constData(), 0555); // the source cannot be deleted
+    ::chmod(folder.constData(), 0555);
+#endif
     FormFixture f([&](const QString &data) { writeConfig(data, {path}); });
     f.ui->CheckBoxNoMessage->setChecked(true);
 
     f.ui->BtnDoMove->click();
+#ifdef Q_OS_WIN
+    ::CloseHandle(handle);
+#else
     ::chmod(folder.constData(), 0755);
+#endif
 
     QCOMPARE(f.messages.entries.size(), 1);
     QCOMPARE(f.messages.entries.first().icon, QMessageBox::Critical);

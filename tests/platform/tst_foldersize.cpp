@@ -1,4 +1,5 @@
 #include "platform/FolderSize.h"
+#include "support/Privileges.h"
 #include "support/TestDir.h"
 
 #include <QDir>
@@ -7,19 +8,30 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// Descriptors the process holds: a walk that stops early must not leak any.
+// Descriptors (handles on Windows) the process holds: a walk that stops
+// early must not leak any.
 int openDescriptors()
 {
+#ifdef Q_OS_WIN
+    DWORD handles = 0;
+    ::GetProcessHandleCount(::GetCurrentProcess(), &handles);
+    return int(handles);
+#else
     return int(QDir(QStringLiteral("/proc/self/fd"))
                    .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                    .size());
+#endif
 }
 
 } // namespace
@@ -65,6 +77,7 @@ void TestFolderSize::initTestCase()
     m_dir.sparseFile(QStringLiteral("大きい一つ/大きい.bin"), 3'000'000'000);
 
     m_dir.file(QStringLiteral("リンク/本物.txt"), QByteArray(10, 'r'));
+#ifndef Q_OS_WIN
     m_dir.symlink(QStringLiteral("リンク/ループ"), m_dir(QStringLiteral("リンク")));
     m_dir.symlink(QStringLiteral("リンク/サブ/上へ"), m_dir(QStringLiteral("リンク/サブ")));
     m_dir.symlink(QStringLiteral("リンク/ファイルへ"), m_dir(QStringLiteral("リンク/本物.txt")));
@@ -74,6 +87,7 @@ void TestFolderSize::initTestCase()
     m_dir.symlink(QStringLiteral("フォルダへのリンク"), m_dir(QStringLiteral("写真")));
     m_dir.symlink(QStringLiteral("ファイルへのリンク"), m_dir(QStringLiteral("大きい.bin")));
     m_dir.symlink(QStringLiteral("壊れたリンク"), m_dir(QStringLiteral("無い")));
+#endif
 
     QCOMPARE(QFileInfo(m_dir(QStringLiteral("大きい.bin"))).size(), 3'000'000'000);
 }
@@ -104,6 +118,10 @@ void TestFolderSize::sizes()
     QFETCH(QString, entry);
     QFETCH(qint64, bytes);
     QFETCH(bool, capped);
+#ifdef Q_OS_WIN
+    if (entry.contains(QStringLiteral("リンク")))
+        QSKIP(FANFILE_NEEDS_SYMLINKS);
+#endif
     const int descriptors = openDescriptors();
     const platform::FolderSize size = platform::folderSize(m_dir(entry));
     QCOMPARE(size.bytes, bytes);
@@ -178,6 +196,9 @@ void TestFolderSize::unreadableParts_data()
 
 void TestFolderSize::unreadableParts()
 {
+#ifdef Q_OS_WIN
+    QSKIP(FANFILE_NEEDS_MODES);
+#else
     if (::geteuid() == 0)
         QSKIP("root ignores permissions");
     QFETCH(QString, entry);
@@ -196,6 +217,7 @@ void TestFolderSize::unreadableParts()
     QCOMPARE(size.bytes, bytes);
     QVERIFY(!size.capped);
     QVERIFY(!size.cancelled);
+#endif
 }
 
 // Upper folders of a deep tree are closed and reopened on the way back up;

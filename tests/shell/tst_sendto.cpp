@@ -3,13 +3,12 @@
 #include "SendToHome.h"
 #include "platform/ShellLinks.h"
 #include "support/FormFixture.h"
+#include "support/Privileges.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
 #include "support/TestMain.h"
 
 #include <QListWidget>
-
-#include <unistd.h>
 
 namespace {
 
@@ -23,16 +22,31 @@ struct SendToFixture : FormFixture {
     void select(const QStringList &names, const QStringList &selected)
     {
         for (const QString &name : names)
-            form.AddPasteFoldas({name == QLatin1String("/") ? name : dir.folder(name)});
+            form.AddPasteFoldas({name == QLatin1String("/") ? root() : dir.folder(name)});
         for (int i = 0; i < names.size(); ++i)
             ui->ListBoxPasteFoldas->item(i)->setSelected(selected.contains(names.at(i)));
         messages.clear();
     }
+    // The root of the drive the fixture is on ("/" here).
+    QString root() const { return QDir::toNativeSeparators(QDir(dir.path()).rootPath()); }
     QString target(const QString &shortcut) const
     {
         return platform::GetShortcutTarget(sendTo(shortcut));
     }
 };
+
+// The shortcut file named `name`, with the system's ending.
+QString shortcut(const char *name)
+{
+    return str(name) + platform::shortcutExtension();
+}
+QStringList shortcuts(std::initializer_list<const char *> names)
+{
+    QStringList result;
+    for (const char *name : names)
+        result.append(shortcut(name));
+    return result;
+}
 
 const char *const Added = "を[送る]に追加しました。";
 const char *const NotAdded = "を[送る]に追加できませんでした。";
@@ -102,8 +116,7 @@ void TestSendTo::addOne()
     QCOMPARE(f.ui->LESendToName->text(), name);
     // N: the registration name, else the folder's last path component.
     const QString n = !name.isEmpty() ? name : folder == QLatin1String("/") ? QString() : folder;
-    const QString file =
-        n.isEmpty() ? str("へのショートカット.desktop") : QString(n + str(".desktop"));
+    const QString file = n.isEmpty() ? shortcut("へのショートカット") : QString(n + shortcut(""));
     QCOMPARE(f.messages.plainTexts(), QStringList{quoted(n, written ? Added : NotAdded)});
     QCOMPARE(f.sendTo.names(), written ? QStringList{file} : QStringList());
     if (written)
@@ -122,8 +135,8 @@ void TestSendTo::addSeveral()
 
     QCOMPARE(f.ui->LESendToName->text(), str("Backup"));
     QCOMPARE(f.messages.plainTexts(), strings({"すべて[送る]に追加しました。"}));
-    QCOMPARE(f.sendTo.names(), strings({"A.desktop", "C.desktop"}));
-    QCOMPARE(f.target(str("C.desktop")), f.dir(str("C")));
+    QCOMPARE(f.sendTo.names(), shortcuts({"A", "C"}));
+    QCOMPARE(f.target(shortcut("C")), f.dir(str("C")));
 }
 
 // The summary names the folders that failed, in list order, from the
@@ -132,8 +145,8 @@ void TestSendTo::addSeveralWithFailures()
 {
     SendToFixture f;
     // Folder names that leave no room for the shortcut's ending.
-    const QString a(250, QLatin1Char('A'));
-    const QString c(250, QLatin1Char('C'));
+    const QString a(252, QLatin1Char('A'));
+    const QString c(252, QLatin1Char('C'));
     f.select({a, str("B"), c}, {a, str("B"), c});
     f.form.events().setTurnHook([&] { f.ui->BtnAllClear_PasteFoldas->click(); });
 
@@ -142,7 +155,7 @@ void TestSendTo::addSeveralWithFailures()
     QVERIFY(f.destinationRows().isEmpty()); // the turn before the summary ran
     QCOMPARE(f.messages.plainTexts(), QStringList{QLatin1Char('"') + a + str("\",\"") + c +
                                                   QLatin1Char('"') + str(NotAdded)});
-    QCOMPARE(f.target(str("B.desktop")), f.dir(str("B")));
+    QCOMPARE(f.target(shortcut("B")), f.dir(str("B")));
 }
 
 void TestSendTo::addTwiceOverwrites()
@@ -152,7 +165,7 @@ void TestSendTo::addTwiceOverwrites()
     f.ui->BtnAddToSendTo->click();
     f.ui->BtnAddToSendTo->click();
     QCOMPARE(f.messages.plainTexts(), QStringList(2, quoted(str("Work"), Added)));
-    QCOMPARE(f.sendTo.names(), strings({"Work.desktop"}));
+    QCOMPARE(f.sendTo.names(), shortcuts({"Work"}));
 }
 
 void TestSendTo::nameThatIsNotOneFileName_data()
@@ -181,9 +194,9 @@ void TestSendTo::nameThatIsNotOneFileName()
              QStringList{quoted(name, "は登録名に使えません。区切り文字を含まず、「.」「..」で"
                                       "ない名前を入力してください。")});
     QVERIFY(f.sendTo.names().isEmpty());
-    QCOMPARE(QDir(f.sendTo.dataHome() + str("/Thunar"))
-                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             strings({"sendto"}));
+    const QDir parent = QFileInfo(f.sendTo.sendTo()).dir();
+    QCOMPARE(parent.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QFileInfo(f.sendTo.sendTo()).fileName()});
 }
 
 // Two folders of one last name keep one shortcut each, and the removal
@@ -199,8 +212,8 @@ void TestSendTo::nameTakenByAnotherFolder()
 
     QCOMPARE(f.messages.plainTexts(), QStringList{str("すべて[送る]に追加しました。\n") + taken +
                                                   str("として追加しました。")});
-    QCOMPARE(f.target(str("バックアップ.desktop")), f.dir(both.at(0)));
-    QCOMPARE(f.target(str("バックアップ (2).desktop")), f.dir(both.at(1)));
+    QCOMPARE(f.target(shortcut("バックアップ")), f.dir(both.at(0)));
+    QCOMPARE(f.target(shortcut("バックアップ (2)")), f.dir(both.at(1)));
 
     // Again, one at a time: each folder keeps its own shortcut.
     f.ui->ListBoxPasteFoldas->item(0)->setSelected(false);
@@ -208,7 +221,7 @@ void TestSendTo::nameTakenByAnotherFolder()
     f.messages.clear();
     f.ui->BtnAddToSendTo->click();
     QCOMPARE(f.messages.plainTexts(), QStringList{taken + str(Added)});
-    QCOMPARE(f.sendTo.names(), strings({"バックアップ (2).desktop", "バックアップ.desktop"}));
+    QCOMPARE(f.sendTo.names(), shortcuts({"バックアップ (2)", "バックアップ"}));
 
     f.ui->ListBoxPasteFoldas->item(0)->setSelected(true);
     f.messages.clear();
@@ -236,8 +249,14 @@ void TestSendTo::removeOne_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("registration name")
         << str("Work") << str("Backup") << quoted(str("Backup"), Removed);
+    // Windows takes a folder's name without regard to letter case.
+#ifdef Q_OS_WIN
+    QTest::newRow("same folder, other letter case")
+        << str("WORK") << str("大文字") << quoted(str("大文字"), Removed);
+#else
     QTest::newRow("other folder, other letter case")
         << str("WORK") << str("大文字") << quoted(str("Work"), NotRegistered);
+#endif
     QTest::newRow("trailing separator, the same folder")
         << str("Work/") << str("Work") << quoted(str("Work"), Removed);
     QTest::newRow("none") << QString() << QString() << quoted(str("Work"), NotRegistered);
@@ -270,7 +289,7 @@ void TestSendTo::removeSeveral()
     SendToFixture f;
     f.select({str("A"), str("B"), str("C")}, {str("A"), str("B"), str("C")});
     f.ui->BtnAddToSendTo->click();
-    QVERIFY(QFile::remove(f.sendTo(str("B.desktop"))));
+    QVERIFY(QFile::remove(f.sendTo(shortcut("B"))));
     f.messages.clear();
 
     f.ui->BtnDeleteFromSendTo->click();
@@ -291,7 +310,9 @@ void TestSendTo::removeTwoShortcutsToOneFolder()
 
     f.ui->BtnDeleteFromSendTo->click();
 
-    QCOMPARE(f.messages.plainTexts(), QStringList{quoted(listed.at(0).chopped(8), Removed)});
+    QCOMPARE(
+        f.messages.plainTexts(),
+        QStringList{quoted(listed.at(0).chopped(platform::shortcutExtension().size()), Removed)});
     QCOMPARE(f.sendTo.names(), QStringList{listed.at(1)});
 }
 
@@ -299,7 +320,10 @@ void TestSendTo::removeTwoShortcutsToOneFolder()
 // cannot be listed ends the click with the system's reason.
 void TestSendTo::deniedAccess()
 {
-    if (::geteuid() == 0)
+#ifdef Q_OS_WIN
+    QSKIP("access on Windows is a folder's access list, which the tests leave as it is");
+#endif
+    if (permissionsIgnored())
         QSKIP("root ignores permissions");
     SendToFixture f;
     f.select({str("A"), str("B")}, {str("A"), str("B")});
@@ -324,7 +348,7 @@ void TestSendTo::deniedAccess()
     QVERIFY(f.messages.entries.at(0).text.startsWith(folder + str(": ")));
 
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(f.sendTo.names(), strings({"A.desktop", "B.desktop"}));
+    QCOMPARE(f.sendTo.names(), shortcuts({"A", "B"}));
 }
 
 // Where no Send To folder can be made, the click ends with the reason.
@@ -335,6 +359,9 @@ void TestSendTo::noSendToFolder()
     QFile file(f.dir(str("file")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     qputenv("XDG_DATA_HOME", QFile::encodeName(file.fileName()));
+#ifdef Q_OS_WIN
+    f.sendTo.moveSendTo(file.fileName() + str("\\SendTo"));
+#endif
 
     f.ui->BtnAddToSendTo->click();
     f.ui->BtnDeleteFromSendTo->click();

@@ -1,8 +1,8 @@
 // The shortcut files of the Send To folder: where it lies, what an entry
 // holds, and how a shortcut is found again by its target.
 #include "SendToHome.h"
-#include "platform/DesktopEntry_p.h"
 #include "platform/ShellLinks.h"
+#include "support/Privileges.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
 #include "support/TestHome.h"
@@ -12,7 +12,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include <unistd.h>
+#ifndef Q_OS_WIN
+#include "platform/DesktopEntry_p.h"
+#endif
 
 using namespace platform;
 
@@ -35,14 +37,28 @@ private Q_SLOTS:
 
 namespace {
 
+#ifndef Q_OS_WIN
 void writeAll(const QString &path, const QByteArray &content)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
 }
+#endif
+
+// The shortcut file named `name`, with the system's ending.
+QString shortcut(const char *name)
+{
+    return str(name) + shortcutExtension();
+}
 
 } // namespace
+
+// The Send To folder, shortcut files as desktop entries and their launch
+// are Linux's; on Windows the system's Send To folder and shell links are
+// tested by tst_winplatform and tst_sendto.
+#define LINUX_SHORTCUTS_ONLY()                                                                     \
+    QSKIP("the desktop entries of the Linux desktop; shell links: tst_winplatform")
 
 void TestShortcuts::sendToFolder_data()
 {
@@ -56,6 +72,9 @@ void TestShortcuts::sendToFolder_data()
 
 void TestShortcuts::sendToFolder()
 {
+#ifdef Q_OS_WIN
+    LINUX_SHORTCUTS_ONLY();
+#else
     QFETCH(QString, dataHome);
     QFETCH(QString, expected);
     TestHome home;
@@ -81,12 +100,16 @@ void TestShortcuts::sendToFolder()
     QCOMPARE(folder, home.path() + QLatin1Char('/') + expected);
     QVERIFY(error.ok());
     QVERIFY(QFileInfo(folder).isDir()); // made with its parents
+#endif
 }
 
 // The folder goes into the command in double quotes with the characters the
 // quoting reserves escaped, then through the string escapes; "%" doubled.
 void TestShortcuts::execLine()
 {
+#ifdef Q_OS_WIN
+    LINUX_SHORTCUTS_ONLY();
+#else
     SendToHome home;
     const QString folder = platform::sendToFolder();
     const QString target = str("/a b/\"$x\"/100%/c\\d");
@@ -99,7 +122,8 @@ void TestShortcuts::execLine()
                                 "Exec=cp -R --preserve=mode,timestamps --backup=numbered -t "
                                 "\"/a b/\\\\\"\\\\$x\\\\\"/100%%/c\\\\\\\\d\" -- %F\n"
                                 "Path=/a b/\"$x\"/100%/c\\\\d/\n";
-    QCOMPARE(contentOf(home(str("x.desktop"))), expected);
+    QCOMPARE(contentOf(home(shortcut("x"))), expected);
+#endif
 }
 
 // Folder names that must neither change the command nor add keys: the entry
@@ -118,6 +142,9 @@ void TestShortcuts::hostilePaths_data()
 
 void TestShortcuts::hostilePaths()
 {
+#ifdef Q_OS_WIN
+    LINUX_SHORTCUTS_ONLY();
+#else
     QFETCH(QString, name);
     SendToHome home;
     TestDir dir;
@@ -160,6 +187,7 @@ void TestShortcuts::hostilePaths()
     QTRY_COMPARE(contentOf(target + str("/送る.txt")), QByteArray("new"));
     QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
     QVERIFY(!QFile::exists(sources(str("made"))));
+#endif
 }
 
 void TestShortcuts::findShortcut_data()
@@ -168,11 +196,18 @@ void TestShortcuts::findShortcut_data()
     QTest::addColumn<QString>("sought");
     QTest::addColumn<bool>("found");
     QTest::newRow("same") << str("/data/Work") << str("/data/Work") << true;
-    QTest::newRow("ASCII letter case") << str("/DATA/work") << str("/data/WORK") << false;
+    // Windows takes the letters A to Z and a to z as equal, and a folder by
+    // its two names as the same folder.
+#ifdef Q_OS_WIN
+    const bool caseless = true;
+#else
+    const bool caseless = false;
+#endif
+    QTest::newRow("ASCII letter case") << str("/DATA/work") << str("/data/WORK") << caseless;
     QTest::newRow("trailing separator") << str("/data/Work/") << str("/data/Work") << false;
     QTest::newRow("other letter case") << str("/data/Ärger") << str("/data/ärger") << false;
     QTest::newRow("longer") << str("/data/Work2") << str("/data/Work") << false;
-    QTest::newRow("two folders, letter case") << str("%/Docs") << str("%/docs") << false;
+    QTest::newRow("two folders, letter case") << str("%/Docs") << str("%/docs") << caseless;
     QTest::newRow("one folder, trailing separator") << str("%/Docs/") << str("%/Docs") << true;
     QTest::newRow("one folder, through a link") << str("%/link") << str("%/Docs") << true;
 }
@@ -182,6 +217,12 @@ void TestShortcuts::findShortcut()
     QFETCH(QString, written);
     QFETCH(QString, sought);
     QFETCH(bool, found);
+#ifdef Q_OS_WIN
+    if (!written.startsWith(QLatin1Char('%')))
+        QSKIP("a POSIX path, no path on Windows");
+    if (written.endsWith(QLatin1String("link")))
+        QSKIP(FANFILE_NEEDS_SYMLINKS);
+#endif
     SendToHome home;
     TestDir dir;
     dir.folder(str("Docs"));
@@ -190,13 +231,16 @@ void TestShortcuts::findShortcut()
     const QString folder = platform::sendToFolder();
     QVERIFY(CreateShortcut(written.replace(QLatin1Char('%'), dir.path()), folder, str("x")));
     QCOMPARE(FindShortcut(sought.replace(QLatin1Char('%'), dir.path()), folder),
-             found ? home(str("x.desktop")) : QString());
+             found ? home(shortcut("x")) : QString());
 }
 
 // A send into a folder that is gone fails before it starts, and the
 // launcher (GLib, as the file manager uses it) reports it.
 void TestShortcuts::sendIntoMissingFolderIsReported()
 {
+#ifdef Q_OS_WIN
+    LINUX_SHORTCUTS_ONLY();
+#else
     const QString gio = QStandardPaths::findExecutable(str("gio"));
     if (gio.isEmpty())
         QSKIP("gio is not installed");
@@ -214,12 +258,16 @@ void TestShortcuts::sendIntoMissingFolderIsReported()
     QVERIFY(launch.exitCode() != 0);
     QVERIFY(QString::fromUtf8(launch.readAllStandardError()).contains(target));
     QVERIFY(!QFileInfo::exists(target));
+#endif
 }
 
 // Only files ending ".desktop" in the folder itself count; one that cannot
 // be read as an entry matches nothing, and the search goes on.
 void TestShortcuts::findSkipsWhatIsNoShortcut()
 {
+#ifdef Q_OS_WIN
+    LINUX_SHORTCUTS_ONLY();
+#else
     SendToHome home;
     const QString folder = platform::sendToFolder();
     const QString target = str("/data/Work");
@@ -239,19 +287,23 @@ void TestShortcuts::findSkipsWhatIsNoShortcut()
     writeAll(home(str("by hand.desktop")),
              "[Desktop Entry]\nType=Application\nName=h\nExec=cp -r %F /data/Work\n");
     QCOMPARE(FindShortcut(target, folder), home(str("by hand.desktop")));
+#endif
 }
 
 void TestShortcuts::unreadableShortcutMatchesNothing()
 {
-    if (::geteuid() == 0)
+#ifdef Q_OS_WIN
+    QSKIP(FANFILE_NEEDS_MODES);
+#endif
+    if (permissionsIgnored())
         QSKIP("root ignores permissions");
     SendToHome home;
     const QString folder = platform::sendToFolder();
     QVERIFY(CreateShortcut(str("/data/Work"), folder, str("x")));
-    QFile::setPermissions(home(str("x.desktop")), QFile::WriteOwner);
+    QFile::setPermissions(home(shortcut("x")), QFile::WriteOwner);
     QCOMPARE(FindShortcut(str("/data/Work"), folder), QString());
     QVERIFY(!DeleteShortcut(str("/data/Work"), folder));
-    QVERIFY(QFile::exists(home(str("x.desktop"))));
+    QVERIFY(QFile::exists(home(shortcut("x"))));
 
     // A folder that cannot be listed says why.
     QFile::setPermissions(folder, QFile::WriteOwner | QFile::ExeOwner);
@@ -265,17 +317,23 @@ void TestShortcuts::unreadableShortcutMatchesNothing()
 void TestShortcuts::deleteTakesTheFirstListed()
 {
     SendToHome home;
+#ifdef Q_OS_WIN
+    TestDir dir;
+    const QString work = dir.folder(str("Work"));
+#else
+    const QString work = str("/data/Work");
+#endif
     const QString folder = platform::sendToFolder();
-    QVERIFY(CreateShortcut(str("/data/Work"), folder, str("一")));
-    QVERIFY(CreateShortcut(str("/data/Work"), folder, str("二")));
+    QVERIFY(CreateShortcut(work, folder, str("一")));
+    QVERIFY(CreateShortcut(work, folder, str("二")));
     const QStringList listed = home.listed();
     QCOMPARE(listed.size(), 2);
 
-    QVERIFY(DeleteShortcut(str("/data/Work"), folder));
+    QVERIFY(DeleteShortcut(work, folder));
     QCOMPARE(home.names(), QStringList{listed.at(1)});
-    QVERIFY(DeleteShortcut(str("/data/Work"), folder));
+    QVERIFY(DeleteShortcut(work, folder));
     QVERIFY(home.names().isEmpty());
-    QVERIFY(!DeleteShortcut(str("/data/Work"), folder));
+    QVERIFY(!DeleteShortcut(work, folder));
 }
 
 QTEST_GUILESS_MAIN(TestShortcuts)

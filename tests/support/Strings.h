@@ -17,3 +17,20 @@ inline QString str(const char *text)
 {
     return QString::fromUtf8(text);
 }
+
+// `text` with the system's line breaks ("\r\n" on Windows), as the INI files
+// the program writes hold them.
+inline QByteArray systemLines(QByteArray text)
+{
+#ifdef Q_OS_WIN
+    text.replace("\n", "\r\n");
+#endif
+    return text;
+}
+inline QString systemLines(QString text)
+{
+#ifdef Q_OS_WIN
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+#endif
+    return text;
+}

@@ -26,6 +26,9 @@ public:
     // A file of `size` bytes without allocating them.
     QString sparseFile(const QString &relative, qint64 size);
     QString folder(const QString &relative);
+    // A symbolic link; on Windows a shell link (".lnk" content), which is a
+    // plain file to the file system (Wine makes no symbolic links or
+    // junctions).
     QString symlink(const QString &relative, const QString &target);
 
 private:
