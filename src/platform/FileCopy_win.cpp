@@ -129,11 +129,13 @@ CopyOutcome prepareTarget(const Folder &to, const NativeName &target, TargetRule
         const DWORD attributes = ::GetFileAttributesW(wide(place.path));
         if (attributes == INVALID_FILE_ATTRIBUTES)
             return {};
+        // The source itself under another name (a hard link) is never a
+        // target, whatever the rule: not asked about, not numbered around.
+        if (fileIdOf(place.path) == source)
+            return withStatus(CopyStatus::SameFile);
         if (rule == TargetRule::FailIfExists)
             return withStatus(CopyStatus::TargetExists, ERROR_FILE_EXISTS);
         if (rule == TargetRule::Replace) {
-            if (fileIdOf(place.path) == source)
-                return withStatus(CopyStatus::SameFile);
             if (const DWORD refusal = replaceRefusal(attributes))
                 return failed(refusal);
             return {};

@@ -269,22 +269,7 @@ void TestMoveLoss::sameFileRefused()
     f.form.AddPasteFoldas({dst});
     f.ui->BtnMove->click();
 
-#ifdef Q_OS_WIN
-    if (hardLink && mode != 1)
-        QEXPECT_FAIL("",
-                     "Windows fault: a second name of the source file (a hard link) is not "
-                     "recognised as the source itself before asking or numbering",
-                     Continue);
-#endif
     QCOMPARE(f.messages.entries.value(0).text, CopyTexts::sameFolder(source));
-#ifdef Q_OS_WIN
-    if (hardLink && mode == 2) {
-        // Moved as a numbered copy: nothing is lost, the data stays under
-        // both names in the destination.
-        QCOMPARE(treeOf(dst), strings({"a(1).txt = only copy", "a.txt = only copy"}));
-        return;
-    }
-#endif
     QCOMPARE(contentOf(source), QByteArray("only copy"));
     QCOMPARE(QDir(dst).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
     QCOMPARE(f.sourceRows(), QStringList{source});
