@@ -77,6 +77,18 @@ EntryKind kindOfAttributes(DWORD attributes)
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
 }
 
+// The attributes of the file (or folder link) at `path` that a removal is
+// to take away; a folder itself is refused.
+SystemResult fileToRemove(const QString &path, DWORD &attributes)
+{
+    attributes = ::GetFileAttributesW(wide(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return SystemResult::fromNative(int(::GetLastError()));
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink(attributes))
+        return SystemResult::fromNative(int(win::IsFolderError));
+    return {};
+}
+
 } // namespace
 
 Folder::Folder(Folder &&other) noexcept
@@ -275,11 +287,9 @@ SystemResult Folder::removeFile(const NativeName &name) const
     // As the rest of a folder moved whole: a read-only file is made
     // writable first, and keeps its attribute when it still cannot go.
     const QString path = joined(m_path, name.native());
-    const DWORD attributes = ::GetFileAttributesW(wide(path));
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return SystemResult::fromNative(int(::GetLastError()));
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink(attributes))
-        return SystemResult::fromNative(int(win::IsFolderError));
+    DWORD attributes = 0;
+    if (const SystemResult refused = fileToRemove(path, attributes); !refused.ok())
+        return refused;
     const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
     if (readOnly) {
         if (const DWORD error = win::setAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY))
@@ -303,11 +313,9 @@ SystemResult Folder::deleteFile(const NativeName &name) const
 {
     // A read-only file is refused by the system itself.
     const QString path = joined(m_path, name.native());
-    const DWORD attributes = ::GetFileAttributesW(wide(path));
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return SystemResult::fromNative(int(::GetLastError()));
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink(attributes))
-        return SystemResult::fromNative(int(win::IsFolderError));
+    DWORD attributes = 0;
+    if (const SystemResult refused = fileToRemove(path, attributes); !refused.ok())
+        return refused;
     return removeEntry(path, attributes);
 }
 
