@@ -92,6 +92,88 @@ EntryKind kindOfType(unsigned char type)
     }
 }
 
+// Follows links below a folder the program writes into as the system
+// follows them, but each link as one object: the link itself is opened,
+// judged by its owner, and its text is read from that same opening. A
+// link's text cannot change, so no rename between the judging and the
+// following can lead elsewhere. Links that the text leads through are
+// judged the same way.
+struct TrustedWalk {
+    int code = 0;
+    bool untrusted = false;
+    int links = 0;
+
+    static constexpr int MaxLinks = 40; // as many as the system follows in one path
+
+    // Opens the folder `name` in `folder` with `flags`; a link there is
+    // followed when it is this user's or the administrator's.
+    int openFolder(int folder, const QByteArray &name, int flags)
+    {
+        const int fd = ::openat(folder, name.constData(), flags | O_DIRECTORY | O_NOFOLLOW);
+        if (fd >= 0)
+            return fd;
+        if (errno != ELOOP && errno != ENOTDIR)
+            return fail(errno);
+        Fd link(::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st;
+        if (!link.valid() || ::fstat(link.get(), &st) != 0)
+            return fail(errno);
+        if (!S_ISLNK(st.st_mode))
+            return fail(ENOTDIR);
+        if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+            untrusted = true;
+            return -1;
+        }
+        if (++links > MaxLinks)
+            return fail(ELOOP);
+        QByteArray text(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t length = ::readlinkat(link.get(), "", text.data(), size_t(text.size()));
+            if (length < 0)
+                return fail(errno);
+            if (length < text.size()) {
+                text.truncate(length);
+                break;
+            }
+            text.resize(text.size() * 2); // the link was read while it grew
+        }
+        return openPath(folder, text, flags);
+    }
+
+    // Opens the folder at `path`, relative to `folder` unless absolute.
+    int openPath(int folder, const QByteArray &path, int flags)
+    {
+        if (path.isEmpty())
+            return fail(ENOENT);
+        Fd at(path.startsWith('/') ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                   : ::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+        if (!at.valid())
+            return fail(errno);
+        QList<QByteArray> parts = path.split('/');
+        parts.removeAll(QByteArray());
+        if (parts.isEmpty())
+            parts.append(QByteArrayLiteral("."));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const QByteArray &part = parts.at(i);
+            // Folders on the way are only passed through.
+            const int partFlags = i + 1 == parts.size() ? flags : O_PATH | O_CLOEXEC;
+            const int next = part == "." || part == ".."
+                                 ? ::openat(at.get(), part.constData(), partFlags | O_DIRECTORY)
+                                 : openFolder(at.get(), part, partFlags);
+            if (next < 0)
+                return code || untrusted ? -1 : fail(errno);
+            at.reset(next);
+        }
+        return at.release();
+    }
+
+    int fail(int error)
+    {
+        code = error == ELOOP ? ENOTDIR : error;
+        return -1;
+    }
+};
+
 } // namespace
 
 Folder::Folder(Folder &&other) noexcept : m_handle(other.m_handle), m_id(other.m_id)
@@ -137,42 +219,15 @@ Folder Folder::openChild(const NativeName &name, bool followLink, SystemResult *
 
 Folder Folder::openTargetChild(const NativeName &name, SystemResult *error) const
 {
-    const int folder = int(m_handle);
-    const char *entry = name.native().constData();
-    const int fd = ::openat(folder, entry, FolderFlags | O_NOFOLLOW);
-    if (fd >= 0)
-        return Folder(fd);
-    if (errno != ELOOP && errno != ENOTDIR) {
-        setError(error, errno);
-        return {};
+    TrustedWalk walk;
+    const int fd = walk.openFolder(int(m_handle), name.native(), FolderFlags);
+    if (fd < 0) {
+        if (walk.untrusted)
+            untrustedLink(error);
+        else
+            setError(error, walk.code);
     }
-    struct stat link;
-    if (::fstatat(folder, entry, &link, AT_SYMLINK_NOFOLLOW) != 0) {
-        setError(error, errno);
-        return {};
-    }
-    if (!S_ISLNK(link.st_mode)) {
-        setError(error, ENOTDIR);
-        return {};
-    }
-    const auto trusted = [](const struct stat &st) {
-        return st.st_uid == ::geteuid() || st.st_uid == 0;
-    };
-    if (!trusted(link)) {
-        untrustedLink(error);
-        return {};
-    }
-    Folder opened = openChild(name, true, error);
-    // The link followed must be the one judged: a link cannot be changed,
-    // only replaced by another.
-    struct stat again;
-    if (opened.valid() &&
-        (::fstatat(folder, entry, &again, AT_SYMLINK_NOFOLLOW) != 0 ||
-         again.st_ino != link.st_ino || again.st_dev != link.st_dev || !trusted(again))) {
-        untrustedLink(error);
-        return {};
-    }
-    return opened;
+    return Folder(fd);
 }
 
 Folder Folder::openParent(SystemResult *error) const

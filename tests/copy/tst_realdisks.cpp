@@ -7,15 +7,20 @@
 #include "support/TestDir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <thread>
 #include <unistd.h>
 
 using Answer = CopyHost::Answer;
@@ -35,6 +40,7 @@ private Q_SLOTS:
     void fullDestinationToldOnce_data();
     void fullDestinationToldOnce();
     void anotherUsersLinkIsNotFollowed();
+    void linkSwappedWhileCopyingIsNotFollowed();
 };
 
 namespace {
@@ -340,6 +346,57 @@ void TestRealDisks::anotherUsersLinkIsNotFollowed()
     QVERIFY(r.deleteMoved().refusalText.isEmpty());
     QVERIFY(QFileInfo::exists(dir(QStringLiteral("src/t/sub/plan.txt"))));
     QVERIFY(!QFileInfo::exists(dir(QStringLiteral("src/own"))));
+}
+
+// Another user who swaps their link with this user's own in a loop, each
+// swap one exchange of the two names, may turn the name round between the
+// judging of the link and the opening of its folder, and back again: the
+// copy goes through the user's own link or fails, never through theirs.
+void TestRealDisks::linkSwappedWhileCopyingIsNotFollowed()
+{
+    TestDir dir;
+    const QString victim = dir.folder(QStringLiteral("reports"));
+    const QString mine = dir.folder(QStringLiteral("mine"));
+    const QString shared = dir.folder(QStringLiteral("shared"));
+    const QString t = dir.folder(QStringLiteral("shared/t"));
+    dir.symlink(QStringLiteral("shared/t/sub"), mine);
+    const QString theirs = dir.symlink(QStringLiteral("shared/t/other"), victim);
+    QVERIFY(::lchown(QFile::encodeName(theirs).constData(), 65534, 65534) == 0);
+    dir.file(QStringLiteral("src/t/sub/plan.txt"), "copied");
+
+    const int folder = ::open(QFile::encodeName(t).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(folder >= 0);
+    std::atomic<bool> stop = false;
+    std::atomic<long> swaps = 0;
+    std::thread swapper([&] {
+        while (!stop.load(std::memory_order_relaxed)) {
+            if (::renameat2(folder, "sub", folder, "other", RENAME_EXCHANGE) == 0)
+                swaps.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    int runs = 0;
+    int followed = 0;
+    int refused = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (runs < 20000 && clock.elapsed() < 3000 && QDir(victim).isEmpty()) {
+        ++runs;
+        Run r({dir(QStringLiteral("src/t"))}, {shared}, 1, false);
+        r.run();
+        if (r.result.IsNoCopyed == QList<bool>{true})
+            ++refused;
+        if (QFile::remove(mine + QStringLiteral("/plan.txt")))
+            ++followed;
+    }
+    stop = true;
+    swapper.join();
+    ::close(folder);
+    qInfo("%d runs, %d through the own link, %d refused, %ld swaps", runs, followed, refused,
+          swaps.load());
+    QVERIFY2(QDir(victim).isEmpty(),
+             qPrintable(QStringLiteral("run %1 went through the other user's link").arg(runs)));
+    // Both links stood at the name while copies looked at it.
+    QVERIFY(followed > 0 && refused > 0);
 }
 
 QTEST_GUILESS_MAIN(TestRealDisks)
