@@ -14,6 +14,9 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include "support/NameSwapper.h"
+
+#include <QElapsedTimer>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +106,7 @@ private Q_SLOTS:
     void rewrittenBetweenCopies();
     void targetFoldersBelowDestination_data();
     void targetFoldersBelowDestination();
+    void targetLinkSwappedDuringPasses();
 };
 
 void TestAutoCopyWatch::limit_data()
@@ -454,6 +458,7 @@ void TestAutoCopyWatch::targetFoldersBelowDestination_data()
     QTest::newRow("folder made, read-only like its source") << "made";
     QTest::newRow("own link") << "own link";
     QTest::newRow("another user's link") << "foreign link";
+    QTest::newRow("own link through another user's link") << "foreign hop";
 }
 
 void TestAutoCopyWatch::targetFoldersBelowDestination()
@@ -462,7 +467,8 @@ void TestAutoCopyWatch::targetFoldersBelowDestination()
 #ifdef Q_OS_WIN
     QSKIP(FANFILE_NEEDS_MODES);
 #else
-    const bool foreign = below == QLatin1String("foreign link");
+    const bool hop = below == QLatin1String("foreign hop");
+    const bool foreign = hop || below == QLatin1String("foreign link");
     if (foreign && ::geteuid() != 0)
         QSKIP("only root can give a link to another user");
     TestDir dir;
@@ -472,9 +478,12 @@ void TestAutoCopyWatch::targetFoldersBelowDestination()
     const QString elsewhere = dir.folder(QStringLiteral("elsewhere"));
     const QString link = backup + QStringLiteral("/Proj");
     if (below != QLatin1String("made")) {
-        QVERIFY(QFile::link(elsewhere, link));
+        const QString theirs = hop ? backup + QStringLiteral("/hop") : link;
+        QVERIFY(QFile::link(elsewhere, theirs));
+        if (hop)
+            QCOMPARE(::symlink("hop", QFile::encodeName(link).constData()), 0);
         if (foreign)
-            QCOMPARE(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+            QCOMPARE(::lchown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
     }
     ::chmod(QFile::encodeName(sub).constData(), 0555);
     Watch w;
@@ -494,6 +503,49 @@ void TestAutoCopyWatch::targetFoldersBelowDestination()
         QCOMPARE(int(st.st_mode & 07777), 0555);
         ::chmod(QFile::encodeName(link + QStringLiteral("/sub")).constData(), 0755);
     }
+#endif
+}
+
+// Another user who swaps their link with this user's own link below the
+// destination in a loop: each copy goes through the user's link or fails,
+// never through theirs.
+void TestAutoCopyWatch::targetLinkSwappedDuringPasses()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Wine makes no symbolic links");
+#else
+    if (::geteuid() != 0)
+        QSKIP("only root can give a link to another user");
+    TestDir dir;
+    const QString a = dir.file(QStringLiteral("Data/Proj/a.txt"), "a", Seen);
+    const QString backup = dir.folder(QStringLiteral("Backup"));
+    const QString mine = dir.folder(QStringLiteral("mine"));
+    const QString elsewhere = dir.folder(QStringLiteral("elsewhere"));
+    QVERIFY(QFile::link(mine, backup + QStringLiteral("/Proj")));
+    const QString theirs = backup + QStringLiteral("/other");
+    QVERIFY(QFile::link(elsewhere, theirs));
+    QCOMPARE(::lchown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+    Watch w;
+    QVERIFY(w.watch.start({dir(QStringLiteral("Data/Proj"))}, {backup}));
+
+    NameSwapper swapper(backup, "Proj", "other");
+    int passes = 0;
+    int followed = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (passes < 20000 && clock.elapsed() < 2000 && QDir(elsewhere).isEmpty()) {
+        ++passes;
+        rewrite(a, "a", Seen.addSecs(passes));
+        w.pass();
+        if (QFile::remove(mine + QStringLiteral("/a.txt")))
+            ++followed;
+    }
+    const long swaps = swapper.stop();
+    qInfo("%d passes, %d through the own link, %d failed, %ld swaps in %lld ms", passes, followed,
+          w.host.failures, swaps, qint64(clock.elapsed()));
+    QVERIFY2(QDir(elsewhere).isEmpty(),
+             qPrintable(QStringLiteral("pass %1 went through the other user's link").arg(passes)));
+    QVERIFY(followed > 0 && w.host.failures > 0);
 #endif
 }
 

@@ -3,6 +3,7 @@
 #include "copy/CopyTexts.h"
 #include "copy/MovePass.h"
 #include "platform/PlatformError.h"
+#include "support/NameSwapper.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
 
@@ -14,13 +15,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/mount.h>
-#include <thread>
 #include <unistd.h>
 
 using Answer = CopyHost::Answer;
@@ -41,6 +38,8 @@ private Q_SLOTS:
     void fullDestinationToldOnce();
     void anotherUsersLinkIsNotFollowed();
     void linkSwappedWhileCopyingIsNotFollowed();
+    void linkTextIsJudgedOnTheWay_data();
+    void linkTextIsJudgedOnTheWay();
 };
 
 namespace {
@@ -364,16 +363,7 @@ void TestRealDisks::linkSwappedWhileCopyingIsNotFollowed()
     QVERIFY(::lchown(QFile::encodeName(theirs).constData(), 65534, 65534) == 0);
     dir.file(QStringLiteral("src/t/sub/plan.txt"), "copied");
 
-    const int folder = ::open(QFile::encodeName(t).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    QVERIFY(folder >= 0);
-    std::atomic<bool> stop = false;
-    std::atomic<long> swaps = 0;
-    std::thread swapper([&] {
-        while (!stop.load(std::memory_order_relaxed)) {
-            if (::renameat2(folder, "sub", folder, "other", RENAME_EXCHANGE) == 0)
-                swaps.fetch_add(1, std::memory_order_relaxed);
-        }
-    });
+    NameSwapper swapper(t, "sub", "other");
     int runs = 0;
     int followed = 0;
     int refused = 0;
@@ -388,15 +378,75 @@ void TestRealDisks::linkSwappedWhileCopyingIsNotFollowed()
         if (QFile::remove(mine + QStringLiteral("/plan.txt")))
             ++followed;
     }
-    stop = true;
-    swapper.join();
-    ::close(folder);
-    qInfo("%d runs, %d through the own link, %d refused, %ld swaps", runs, followed, refused,
-          swaps.load());
+    const long swaps = swapper.stop();
+    qInfo("%d runs, %d through the own link, %d refused, %ld swaps in %lld ms", runs, followed,
+          refused, swaps, qint64(clock.elapsed()));
     QVERIFY2(QDir(victim).isEmpty(),
              qPrintable(QStringLiteral("run %1 went through the other user's link").arg(runs)));
     // Both links stood at the name while copies looked at it.
     QVERIFY(followed > 0 && refused > 0);
+}
+
+// The text of a link is followed as the system follows it (relative to the
+// folder holding the link, ".." from where a link led), and every link it
+// leads through is judged like the first.
+void TestRealDisks::linkTextIsJudgedOnTheWay_data()
+{
+    QTest::addColumn<QString>("text");   // of this user's link shared/t/sub; "@" is the test folder
+    QTest::addColumn<QString>("hop");    // text of the link shared/t/hop; none when empty
+    QTest::addColumn<bool>("hopTheirs"); // hop is another user's
+    QTest::addColumn<QString>("reached"); // where the copy goes; refused when empty
+
+    QTest::newRow("relative") << "../../mine"
+                              << "" << false << "mine";
+    QTest::newRow("absolute") << "@/mine/"
+                              << "" << false << "mine";
+    QTest::newRow("through an own link") << "hop"
+                                         << "../../mine" << false << "mine";
+    QTest::newRow("back out of where a link led") << "hop/../b"
+                                                  << "../../deep/a" << false << "deep/b";
+    QTest::newRow("through another user's link") << "hop"
+                                                 << "../../reports" << true << "";
+    QTest::newRow("another user's link on the way") << "hop/inner"
+                                                    << "../../reports" << true << "";
+    QTest::newRow("another user's absolute link") << "./hop"
+                                                  << "@/reports" << true << "";
+    QTest::newRow("a loop") << "hop"
+                            << "sub" << false << "";
+}
+
+void TestRealDisks::linkTextIsJudgedOnTheWay()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, hop);
+    QFETCH(bool, hopTheirs);
+    QFETCH(QString, reached);
+    TestDir dir;
+    const QString victim = dir.folder(QStringLiteral("reports/inner"));
+    const QStringList places = {
+        dir.folder(QStringLiteral("mine")), dir.folder(QStringLiteral("deep/a")),
+        dir.folder(QStringLiteral("deep/b")), victim, dir(QStringLiteral("reports"))};
+    const QString shared = dir.folder(QStringLiteral("shared"));
+    dir.folder(QStringLiteral("shared/t"));
+    const auto inTest = [&](QString link) { return link.replace(u'@', dir.path()); };
+    dir.symlink(QStringLiteral("shared/t/sub"), inTest(text));
+    if (!hop.isEmpty()) {
+        const QString link = dir.symlink(QStringLiteral("shared/t/hop"), inTest(hop));
+        if (hopTheirs)
+            QVERIFY(::lchown(QFile::encodeName(link).constData(), 65534, 65534) == 0);
+    }
+    dir.file(QStringLiteral("src/t/sub/plan.txt"), "copied");
+
+    Run r({dir(QStringLiteral("src/t"))}, {shared}, 1, false);
+    r.run();
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>{reached.isEmpty()});
+    for (const QString &place : places) {
+        const bool expected = !reached.isEmpty() && place == dir(reached);
+        QCOMPARE(QFileInfo::exists(place + QStringLiteral("/plan.txt")), expected);
+    }
+    if (hopTheirs)
+        QCOMPARE(r.host.messages, QStringList{CopyTexts::failure(dir(QStringLiteral("src/t/sub")),
+                                                                 shared + QStringLiteral("/t"))});
 }
 
 QTEST_GUILESS_MAIN(TestRealDisks)
