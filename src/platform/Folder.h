@@ -78,8 +78,10 @@ public:
     // Opens the subfolder `name` of a folder the program writes into. A link
     // there is followed only when it belongs to this user or to the
     // administrator, as the system judges links in folders that others can
-    // write: another user's link fails with UntrustedLink, so that nobody
-    // can turn a copy into their folder towards files of this user.
+    // write, and so is every link its text leads through: another user's
+    // link fails with UntrustedLink, so that nobody can turn a copy into
+    // their folder towards files of this user. The link followed is the one
+    // judged, whatever is renamed meanwhile.
     Folder openTargetChild(const NativeName &name, SystemResult *error = nullptr) const;
     // Opens the folder that holds this one now, wherever it was moved.
     Folder openParent(SystemResult *error = nullptr) const;
