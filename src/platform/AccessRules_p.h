@@ -4,9 +4,27 @@
 
 #include <QByteArray>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace platform::posix {
+
+// Whether this process gives its copies their sources' owner and group, as
+// cp -a and mv do for root; a user's copies are the user's.
+bool keepsOwners();
+
+// Gives the entry open at `fd` (a descriptor opened with O_PATH too) the
+// owner and group of `source` where this process keeps owners and the
+// entry, as `copy` shows it, has others. False when the file system refused
+// although it holds owners; a file system that holds none (FAT) is no
+// refusal. The system clears set-user-ID and set-group-ID bits of a file it
+// gives away: its mode is set afterwards.
+bool takeOwner(int fd, const struct stat &source, const struct stat &copy);
+
+// Takes the access ACL from the open entry `fd`, whose mode then grants what
+// the mode's bits say (its group bits those of the ACL's mask). Nothing
+// where it has none.
+void dropAccessAcl(int fd);
 
 // The attributes of one open source, read before its copy is created, so
 // that the copy can be created no wider than the source allows.
@@ -27,6 +45,13 @@ public:
     // the owner's write permission on the copy.
     bool hasUserAttributes() const { return m_hasUser; }
     bool hasAccessRules() const { return !m_accessAcl.isEmpty() || m_hasDefaultAcl; }
+
+    // Takes from `target` the ACLs it inherited from its folder's default
+    // ACL where the source has none, so that the copy has exactly the
+    // source's rules (setting the source's own replaces them). The mode
+    // stays as it was, its group bits those of the inherited mask. A
+    // `folder` inherits a default ACL besides.
+    void dropInheritedRules(int target, bool folder) const;
 
     // Gives `target` the source's extended attributes (not the ACLs). Those
     // of the security and trusted namespaces are skipped silently where the

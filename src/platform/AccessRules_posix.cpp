@@ -4,8 +4,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace platform::posix {
 
@@ -49,7 +53,40 @@ bool startsWith(const char *name, const char *prefix)
     return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
 }
 
+// Whether the file system of `fd`, which refused an owner with `error`,
+// holds no owners at all: FUSE file systems without them answer that they
+// cannot (fusefat), FAT and exFAT in the kernel refuse every owner but the
+// one the whole volume shows.
+bool holdsNoOwners(int fd, int error)
+{
+    if (error == ENOSYS || error == EOPNOTSUPP)
+        return true;
+    struct statfs fs;
+    return error == EPERM && ::fstatfs(fd, &fs) == 0 &&
+           (fs.f_type == MSDOS_SUPER_MAGIC || fs.f_type == EXFAT_SUPER_MAGIC);
+}
+
 } // namespace
+
+bool keepsOwners()
+{
+    static const bool root = ::geteuid() == 0;
+    return root;
+}
+
+bool takeOwner(int fd, const struct stat &source, const struct stat &copy)
+{
+    if (!keepsOwners() || (copy.st_uid == source.st_uid && copy.st_gid == source.st_gid))
+        return true;
+    if (::fchownat(fd, "", source.st_uid, source.st_gid, AT_EMPTY_PATH) == 0)
+        return true;
+    return holdsNoOwners(fd, errno);
+}
+
+void dropAccessAcl(int fd)
+{
+    ::fremovexattr(fd, kAccessAcl);
+}
 
 CarriedAttributes::CarriedAttributes(int source, mode_t mode)
     : m_source(source), m_safeMode(mode & 0777)
@@ -138,6 +175,16 @@ bool CarriedAttributes::copyAttributes(int target) const
             complete = false;
     }
     return complete;
+}
+
+void CarriedAttributes::dropInheritedRules(int target, bool folder) const
+{
+    // A folder inherits the default ACL whenever its folder has one; without
+    // it there, nothing was inherited and one call tells so.
+    if (folder && !m_hasDefaultAcl && ::fremovexattr(target, kDefaultAcl) != 0)
+        return;
+    if (m_accessAcl.isEmpty())
+        dropAccessAcl(target);
 }
 
 bool CarriedAttributes::copyAccessRules(int target, mode_t clearBits) const

@@ -25,6 +25,7 @@ struct Carried {
     posix::CarriedAttributes attributes;
     bool lost = false;    // an attribute or access rule the target could not hold
     bool changed = false; // the source was written to while its data was copied
+    FileId written;       // the identity of the copy, once its data is in
 
     Carried(int source, const struct stat &st) : attributes(source, st.st_mode) {}
 };
@@ -36,8 +37,9 @@ inline mode_t creationMode(const Carried &carried)
     return carried.attributes.safeMode() | (carried.attributes.hasUserAttributes() ? S_IWUSR : 0);
 }
 
-// Data, then attributes, mode and modification time. The source is looked
-// at again once its data is in, to tell whether it changed meanwhile.
+// Data, then owner, attributes, mode and modification time. The source is
+// looked at again once its data is in, to tell whether it changed
+// meanwhile.
 int copyContent(int in, int out, const struct stat &st, Carried &carried,
                 const CopyProgress &progress, bool &cancelled);
 
@@ -49,9 +51,6 @@ void setCarried(CopyOutcome &outcome, const Carried &carried);
 // by a failure or a cancel, whose file vanishes with its descriptor. The
 // link goes through /proc, which must be there.
 bool unnamedFilesWork();
-
-// The identity of the open copy.
-FileId writtenId(int out);
 
 // Copies into an unnamed file and links it under the rule. False when the
 // file system has no unnamed files: nothing was done, and the caller copies

@@ -176,21 +176,40 @@ int copySparse(int in, int out, qint64 size, const CopyProgress &progress, bool 
     return ::ftruncate(out, size) == 0 ? 0 : errno;
 }
 
-// Attributes, mode, access rules and modification time after the data,
-// which would change the time. File systems that cannot store mode and time
-// (FAT) still take the data; attributes they cannot hold mark the copy.
+// Owner, attributes, mode, access rules and modification time after the
+// data, which would change the time, in the order cp -a keeps: giving the
+// file away clears its set-ID bits and security capabilities. File systems
+// that cannot store owners, mode and time (FAT) still take the data;
+// attributes they cannot hold mark the copy.
 int copyAttributes(int out, const struct stat &source, Carried &carried)
 {
-    const auto ignorable = [](int error) { return error == EPERM || error == EOPNOTSUPP; };
+    const auto ignorable = [](int error) {
+        return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+    };
+    struct stat copy;
+    if (::fstat(out, &copy) != 0)
+        return errno;
+    carried.written = idOf(copy);
+    mode_t mode = carried.attributes.safeMode();
+    // Group bits would apply to the group of whoever owns the copy instead;
+    // a copy that keeps the owner keeps its set-ID bits too, as mv does.
+    mode_t clear = 0;
+    if (!posix::takeOwner(out, source, copy)) {
+        carried.lost = true;
+        clear = 070;
+    } else if (posix::keepsOwners()) {
+        mode |= source.st_mode & 07000;
+    }
+    mode &= ~clear;
     if (!carried.attributes.copyAttributes(out))
         carried.lost = true;
-    // The mode before the access rules, whose mask then sets the group bits.
-    const mode_t mode = carried.attributes.safeMode();
-    const mode_t created = creationMode(carried);
-    if ((created != mode || (created & posix::creationMask()) != 0) && ::fchmod(out, mode) != 0 &&
-        !ignorable(errno))
+    carried.attributes.dropInheritedRules(out, false);
+    // The mode as the system made it, which a default ACL of the folder
+    // narrows instead of the creation mask, before the access rules, whose
+    // mask then sets the group bits.
+    if ((copy.st_mode & 07777) != mode && ::fchmod(out, mode) != 0 && !ignorable(errno))
         return errno;
-    if (!carried.attributes.copyAccessRules(out))
+    if (!carried.attributes.copyAccessRules(out, clear))
         carried.lost = true;
     const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
     if (::futimens(out, times) != 0 && !ignorable(errno))
@@ -252,12 +271,6 @@ int linkUnnamed(int fd, int folder, const char *name)
 
 } // namespace
 
-FileId writtenId(int out)
-{
-    struct stat st;
-    return ::fstat(out, &st) == 0 ? idOf(st) : FileId();
-}
-
 bool copyUnnamed(int in, const struct stat &st, Carried &carried, const Folder &to,
                  const NativeName &target, TargetRule rule, const NameCandidate &candidate,
                  const CopyProgress &progress, const KeepEntry &keep, CopyOutcome &outcome)
@@ -293,7 +306,7 @@ bool copyUnnamed(int in, const struct stat &st, Carried &carried, const Folder &
         outcome = withStatus(CopyStatus::Cancelled);
         return true;
     }
-    const FileId written = writtenId(out.get());
+    const FileId written = carried.written;
     for (quint64 n = 0;; ++n) {
         place.name = rule == TargetRule::Numbered ? candidate(n).native() : target.native();
         place.replaced = {};

@@ -2,6 +2,7 @@
 // and named pipes.
 #include "platform/FileCopy_p.h"
 
+#include "platform/AccessRules_p.h"
 #include "platform/DataMovement_p.h"
 #include "platform/Folder_p.h"
 #include "platform/PosixSupport_p.h"
@@ -63,10 +64,13 @@ CopyOutcome copyRegularEntry(const Folder &from, const NativeName &name, bool fo
     if (const int error = prepareTarget(place, to, target, rule, candidate, n, st, keep))
         return refusal(error);
 
+    // The temporary file has a name from the start: open to its owner alone
+    // until its mode is set, since a default ACL of the folder would grant
+    // others more than the source does.
     Fd out;
     const int created = createTemporary(place, [&](const char *temp) {
         out.reset(::openat(place.folder, temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                           creationMode(carried)));
+                           creationMode(carried) & S_IRWXU));
         return out.valid() ? 0 : errno;
     });
     if (created != 0)
@@ -74,7 +78,7 @@ CopyOutcome copyRegularEntry(const Folder &from, const NativeName &name, bool fo
 
     bool cancelled = false;
     int error = copyContent(in.get(), out.get(), st, carried, progress, cancelled);
-    const FileId written = writtenId(out.get());
+    const FileId written = carried.written;
     if (error == 0 && !cancelled)
         error = out.close();
     if (error != 0 || cancelled) {
@@ -98,11 +102,27 @@ FileId committedId(const TargetPlace &place)
                : FileId();
 }
 
+// The temporary entry this process just made, of the source's kind, opened
+// with `flags` (links not followed) so that nothing put under its name
+// since is changed; `made` tells its owner and mode. False (errno set) when
+// it cannot be opened or is not what this process made.
+bool openTemporary(Fd &fd, const TargetPlace &place, int flags, const struct stat &source,
+                   struct stat &made)
+{
+    fd.reset(::openat(place.folder, place.tempName.constData(), flags | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.valid() && (::fstat(fd.get(), &made) != 0 || made.st_uid != ::geteuid() ||
+                       (made.st_mode & S_IFMT) != (source.st_mode & S_IFMT))) {
+        fd.reset();
+        errno = EACCES;
+    }
+    return fd.valid();
+}
+
 } // namespace
 
 CopyOutcome copyLinkEntry(const Folder &from, const NativeName &name, const Folder &to,
-                          const NativeName &target, TargetRule rule,
-                          const NameCandidate &candidate, const KeepEntry &keep)
+                          const NativeName &target, TargetRule rule, const NameCandidate &candidate,
+                          const KeepEntry &keep)
 {
     const int fromFd = int(FolderPrivate::handle(from));
     const char *path = name.native().constData();
@@ -134,12 +154,25 @@ CopyOutcome copyLinkEntry(const Folder &from, const NativeName &name, const Fold
     });
     if (created != 0)
         return failed(created);
+    // As root, the link keeps its owner: whose link it is decides whether
+    // the system follows it in a shared folder.
+    bool owned = true;
+    if (posix::keepsOwners()) {
+        struct stat made;
+        Fd link;
+        owned =
+            openTemporary(link, place, O_PATH, st, made) && posix::takeOwner(link.get(), st, made);
+    }
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     ::utimensat(place.folder, place.tempName.constData(), times, AT_SYMLINK_NOFOLLOW);
-    return commitOutcome(place, rule, candidate, n, st, committedId(place));
+    CopyOutcome outcome = commitOutcome(place, rule, candidate, n, st, committedId(place));
+    if (outcome.done())
+        outcome.attributesLost = !owned;
+    return outcome;
 }
 
-// A named pipe is made anew, never opened: opening one would wait for a writer.
+// A named pipe is made anew, its source never opened: opening one would wait
+// for a writer.
 CopyOutcome copyFifoEntry(const Folder &from, const NativeName &name, bool followLink,
                           const Folder &to, const NativeName &target, TargetRule rule,
                           const NameCandidate &candidate, const KeepEntry &keep)
@@ -154,17 +187,30 @@ CopyOutcome copyFifoEntry(const Folder &from, const NativeName &name, bool follo
     quint64 n = 0;
     if (const int error = prepareTarget(place, to, target, rule, candidate, n, st, keep))
         return refusal(error);
-    const mode_t mode = creationMode(st);
+    // Open to its owner alone until its rules are set, as a regular file is
+    // (a default ACL of the folder would grant others more), then opened
+    // without waiting for a writer to set them.
     const int created = createTemporary(place, [&](const char *temp) {
-        return ::mkfifoat(place.folder, temp, mode) == 0 ? 0 : errno;
+        return ::mkfifoat(place.folder, temp, creationMode(st) & S_IRWXU) == 0 ? 0 : errno;
     });
     if (created != 0)
         return failed(created);
-    if ((mode & posix::creationMask()) != 0)
-        ::fchmodat(place.folder, place.tempName.constData(), mode, 0);
+    struct stat made;
+    Fd fifo;
+    if (!openTemporary(fifo, place, O_RDONLY | O_NONBLOCK, st, made)) {
+        const int error = errno;
+        removeTemporary(place);
+        return failed(error);
+    }
+    const bool owned = posix::takeOwner(fifo.get(), st, made);
+    posix::dropAccessAcl(fifo.get());
+    ::fchmod(fifo.get(), creationMode(st) & (owned ? 0777 : 0707));
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-    ::utimensat(place.folder, place.tempName.constData(), times, 0);
-    return commitOutcome(place, rule, candidate, n, st, committedId(place));
+    ::futimens(fifo.get(), times);
+    CopyOutcome outcome = commitOutcome(place, rule, candidate, n, st, idOf(made));
+    if (outcome.done())
+        outcome.attributesLost = !owned;
+    return outcome;
 }
 
 } // namespace platform::filecopy

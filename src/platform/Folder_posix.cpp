@@ -332,21 +332,29 @@ qint64 Folder::fileSizeOf(const NativeName &name) const
 
 SystemResult Folder::takePermissionsOf(const Folder &source, bool *attributesLost) const
 {
+    const int target = int(m_handle);
     struct stat st;
     if (::fstat(int(source.m_handle), &st) != 0)
         return SystemResult::fromErrno(errno);
-    // Attributes while the folder is still its owner's alone, then the mode,
-    // then the access rules, whose mask sets the mode's group bits.
+    // The owner first (as root), then the attributes while the folder is
+    // still its owner's alone, then the mode, then the access rules, whose
+    // mask sets the mode's group bits. A folder whose owner the file system
+    // refused grants its group nothing: the group is not the source's.
     const posix::CarriedAttributes attributes(int(source.m_handle), st.st_mode);
-    bool complete = attributes.copyAttributes(int(m_handle));
-    const mode_t mode = (st.st_mode & 07000) | attributes.safeMode();
+    struct stat made;
+    const bool owned = !posix::keepsOwners() ||
+                       (::fstat(target, &made) == 0 && posix::takeOwner(target, st, made));
+    const mode_t clear = owned ? 0 : 070;
+    bool complete = attributes.copyAttributes(target) && owned;
+    const mode_t mode = ((st.st_mode & 07000) | attributes.safeMode()) & ~clear;
+    attributes.dropInheritedRules(target, true);
     SystemResult result;
-    if (::fchmod(int(m_handle), posix::copiedMode(mode, 07777)) != 0) {
+    if (::fchmod(target, posix::copiedMode(mode, 07777)) != 0) {
         result = SystemResult::fromErrno(errno);
         complete = complete && !attributes.hasAccessRules();
     } else {
         complete =
-            attributes.copyAccessRules(int(m_handle), posix::creationMask() & 022) && complete;
+            attributes.copyAccessRules(target, (posix::creationMask() & 022) | clear) && complete;
     }
     if (attributesLost)
         *attributesLost = !complete;

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Answer = CopyHost::Answer;
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void linkSwappedWhileCopyingIsNotFollowed();
     void linkTextIsJudgedOnTheWay_data();
     void linkTextIsJudgedOnTheWay();
+    void stickWithoutOwnersTakesAMove();
 };
 
 namespace {
@@ -447,6 +449,30 @@ void TestRealDisks::linkTextIsJudgedOnTheWay()
     if (hopTheirs)
         QCOMPARE(r.host.messages, QStringList{CopyTexts::failure(dir(QStringLiteral("src/t/sub")),
                                                                  shared + QStringLiteral("/t"))});
+}
+
+// A FAT stick holds no owners or modes: root's move of another user's
+// files onto it is complete without them, and the sources go.
+void TestRealDisks::stickWithoutOwnersTakesAMove()
+{
+    TestDir dir;
+    const QString stick = dir.folder(QStringLiteral("stick"));
+    Mount fat;
+    if (!fat.fat(dir(QStringLiteral("stick.img")), stick))
+        QSKIP("cannot make and mount a FAT image here (dosfstools, fusefat)");
+    const QString file = dir.file(QStringLiteral("src/t/group.txt"), "group");
+    const QString folder = dir(QStringLiteral("src/t"));
+    for (const QString &path : {file, folder})
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0664) == 0);
+
+    Run r({folder}, {stick}, 1, true);
+    r.run();
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>{false});
+    QVERIFY2(r.host.messages.isEmpty(), qPrintable(r.host.messages.join(u'|')));
+    QVERIFY(r.deleteMoved().refusalText.isEmpty());
+    QCOMPARE(contentOf(stick + QStringLiteral("/t/group.txt")), QByteArray("group"));
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 QTEST_GUILESS_MAIN(TestRealDisks)
