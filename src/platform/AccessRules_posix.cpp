@@ -179,11 +179,18 @@ bool CarriedAttributes::copyAttributes(int target) const
 
 void CarriedAttributes::dropInheritedRules(int target, bool folder) const
 {
-    // A folder inherits the default ACL whenever its folder has one; without
-    // it there, nothing was inherited and one call tells so.
-    if (folder && !m_hasDefaultAcl && ::fremovexattr(target, kDefaultAcl) != 0)
-        return;
-    if (m_accessAcl.isEmpty())
+    // Looked for first: removing an ACL that is not there succeeds, and
+    // costs a write on some file systems. A folder inherits the default ACL
+    // whenever its folder has one; without it there, nothing was inherited.
+    const auto has = [target](const char *name) {
+        return ::fgetxattr(target, name, nullptr, 0) >= 0;
+    };
+    if (folder && !m_hasDefaultAcl) {
+        if (!has(kDefaultAcl))
+            return;
+        ::fremovexattr(target, kDefaultAcl);
+    }
+    if (m_accessAcl.isEmpty() && has(kAccessAcl))
         dropAccessAcl(target);
 }
 

@@ -43,8 +43,9 @@ struct CopyOutcome {
     FileId target;
     FileId replaced;
     // Done: an access rule or an extended attribute of the source that the
-    // target's file system could not hold; the copy grants no more than the
-    // source did, but it does not carry everything the source has.
+    // target's file system could not hold, or (as root) an owner it refused;
+    // the copy grants no more than the source did, but it does not carry
+    // everything the source has.
     bool attributesLost = false;
 
     bool done() const { return status == CopyStatus::Done; }

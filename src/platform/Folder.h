@@ -109,9 +109,10 @@ public:
 
     // Gives this folder the permission bits of `source`, less the group and
     // other write bits that the process's creation mask takes away, with its
-    // access rules and extended attributes. Where the file system cannot
-    // hold one of them, the folder grants no more than the source did and
-    // `attributesLost` tells so.
+    // access rules (none where the source has none, whatever it inherited)
+    // and extended attributes, and as root its owner and group. Where the
+    // file system cannot hold one of them, the folder grants no more than
+    // the source did and `attributesLost` tells so.
     SystemResult takePermissionsOf(const Folder &source, bool *attributesLost = nullptr) const;
 
     // Deletes the entry `name` that is not a folder (a link is deleted itself).

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void exactlyTheSourcesRules();
     void ownersKept_data();
     void ownersKept();
+    void refusedOwnerKeepsTheSource();
 };
 
 namespace {
@@ -203,6 +204,56 @@ void TestAccessRules::ownersKept()
     QCOMPARE(modeOf(dst + QStringLiteral("/t/program")), 04750);
     QCOMPARE(modeOf(dst + QStringLiteral("/t/pipe")), 0620);
     QCOMPARE(QFileInfo::exists(tree), !move);
+}
+
+// Where the file system holds owners but refuses the source's (here: a user
+// namespace, in which the source's owner does not exist), the move keeps its
+// source, and the copy grants its group, which is not the source's, nothing.
+// The move runs in this program started again in such a namespace.
+void TestAccessRules::refusedOwnerKeepsTheSource()
+{
+    const QByteArray source = qgetenv("FANFILE_REFUSED_SOURCE");
+    if (!source.isEmpty()) {
+        Run r(QFile::decodeName(source).split(u'|'),
+              QFile::decodeName(qgetenv("FANFILE_REFUSED_TARGET")), true);
+        QCOMPARE(r.result.IsNoCopyed, (QList<bool>{false, false}));
+        return;
+    }
+    if (::geteuid() != 0)
+        QSKIP("owners are kept by root only");
+    TestDir dir;
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    const QString file = dir.file(QStringLiteral("src/t/f.txt"), "f");
+    const QString tree = dir(QStringLiteral("src/t"));
+    const QString single = dir.file(QStringLiteral("src/g.txt"), "g");
+    for (const QString &path : {file, tree, single})
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+    // Open to the namespace's root, who may not pass by permission bits, so
+    // that the move could delete the sources.
+    setMode(file, 0666);
+    setMode(single, 0666);
+    setMode(tree, 0777);
+    setMode(dir.path(), 0755);
+
+    QProcess again;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FANFILE_REFUSED_SOURCE"), tree + u'|' + single);
+    environment.insert(QStringLiteral("FANFILE_REFUSED_TARGET"), dst);
+    again.setProcessEnvironment(environment);
+    again.start(QStringLiteral("unshare"),
+                {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                 QCoreApplication::applicationFilePath(),
+                 QStringLiteral("refusedOwnerKeepsTheSource")});
+    if (!again.waitForFinished(60'000) || again.exitStatus() != QProcess::NormalExit ||
+        !QFileInfo::exists(dst + QStringLiteral("/t")))
+        QSKIP("cannot start this test in a user namespace here");
+    QVERIFY2(again.exitCode() == 0, again.readAllStandardOutput().constData());
+    QCOMPARE(contentOf(dst + QStringLiteral("/t/f.txt")), QByteArray("f"));
+    QCOMPARE(modeOf(dst + QStringLiteral("/t/f.txt")), 0606);
+    QCOMPARE(modeOf(dst + QStringLiteral("/t")), 0705);
+    QCOMPARE(contentOf(file), QByteArray("f"));
+    QCOMPARE(contentOf(dst + QStringLiteral("/g.txt")), QByteArray("g"));
+    QCOMPARE(contentOf(single), QByteArray("g"));
 }
 
 QTEST_GUILESS_MAIN(TestAccessRules)
