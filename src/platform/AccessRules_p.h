@@ -26,6 +26,11 @@ bool takeOwner(int fd, const struct stat &source, const struct stat &copy);
 // where it has none.
 void dropAccessAcl(int fd);
 
+// Takes from the folder `folder`, just made, the ACLs it inherited from its
+// folder's default ACL, so that it is open to its owner alone and what is
+// made in it inherits nothing.
+void dropInheritedAcls(int folder);
+
 // The attributes of one open source, read before its copy is created, so
 // that the copy can be created no wider than the source allows.
 //
@@ -46,12 +51,11 @@ public:
     bool hasUserAttributes() const { return m_hasUser; }
     bool hasAccessRules() const { return !m_accessAcl.isEmpty() || m_hasDefaultAcl; }
 
-    // Takes from `target` the ACLs it inherited from its folder's default
-    // ACL where the source has none, so that the copy has exactly the
-    // source's rules (setting the source's own replaces them). The mode
-    // stays as it was, its group bits those of the inherited mask. A
-    // `folder` inherits a default ACL besides.
-    void dropInheritedRules(int target, bool folder) const;
+    // Takes from the copy `target` the access ACL it inherited from its
+    // folder's default ACL where the source has none, so that it has
+    // exactly the source's rules (setting the source's own replaces it).
+    // The mode stays as it was, its group bits those of the inherited mask.
+    void dropInheritedRules(int target) const;
 
     // Gives `target` the source's extended attributes (not the ACLs). Those
     // of the security and trusted namespaces are skipped silently where the

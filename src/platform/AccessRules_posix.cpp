@@ -88,6 +88,17 @@ void dropAccessAcl(int fd)
     ::fremovexattr(fd, kAccessAcl);
 }
 
+void dropInheritedAcls(int folder)
+{
+    // Nothing is inherited where the folder above has no default ACL.
+    if (::fgetxattr(folder, kDefaultAcl, nullptr, 0) < 0)
+        return;
+    ::fremovexattr(folder, kDefaultAcl);
+    dropAccessAcl(folder);
+    // The default ACL, not the creation mask, narrowed the mode.
+    ::fchmod(folder, S_IRWXU);
+}
+
 CarriedAttributes::CarriedAttributes(int source, mode_t mode)
     : m_source(source), m_safeMode(mode & 0777)
 {
@@ -177,20 +188,11 @@ bool CarriedAttributes::copyAttributes(int target) const
     return complete;
 }
 
-void CarriedAttributes::dropInheritedRules(int target, bool folder) const
+void CarriedAttributes::dropInheritedRules(int target) const
 {
     // Looked for first: removing an ACL that is not there succeeds, and
-    // costs a write on some file systems. A folder inherits the default ACL
-    // whenever its folder has one; without it there, nothing was inherited.
-    const auto has = [target](const char *name) {
-        return ::fgetxattr(target, name, nullptr, 0) >= 0;
-    };
-    if (folder && !m_hasDefaultAcl) {
-        if (!has(kDefaultAcl))
-            return;
-        ::fremovexattr(target, kDefaultAcl);
-    }
-    if (m_accessAcl.isEmpty() && has(kAccessAcl))
+    // costs a write on some file systems.
+    if (m_accessAcl.isEmpty() && ::fgetxattr(target, kAccessAcl, nullptr, 0) >= 0)
         dropAccessAcl(target);
 }
 

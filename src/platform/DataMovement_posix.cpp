@@ -203,7 +203,7 @@ int copyAttributes(int out, const struct stat &source, Carried &carried)
     mode &= ~clear;
     if (!carried.attributes.copyAttributes(out))
         carried.lost = true;
-    carried.attributes.dropInheritedRules(out, false);
+    carried.attributes.dropInheritedRules(out);
     // The mode as the system made it, which a default ACL of the folder
     // narrows instead of the creation mask, before the access rules, whose
     // mask then sets the group bits.

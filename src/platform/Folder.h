@@ -85,8 +85,9 @@ public:
     Folder openTargetChild(const NativeName &name, SystemResult *error = nullptr) const;
     // Opens the folder that holds this one now, wherever it was moved.
     Folder openParent(SystemResult *error = nullptr) const;
-    // Creates the subfolder `name`, open to its owner only until
-    // takePermissionsOf gives it its final mode, and opens it. Fails with
+    // Creates the subfolder `name`, open to its owner only (without the
+    // ACLs it would inherit) until takePermissionsOf gives it its final
+    // mode, and opens it. Fails with
     // Exists when an entry of that name is there.
     Folder createChild(const NativeName &name, SystemResult *error = nullptr) const;
 

@@ -244,7 +244,10 @@ Folder Folder::createChild(const NativeName &name, SystemResult *error) const
         setError(error, errno);
         return {};
     }
-    return openChild(name, false, error);
+    Folder child = openChild(name, false, error);
+    if (child.valid())
+        posix::dropInheritedAcls(int(child.m_handle));
+    return child;
 }
 
 bool Folder::canWriteInto() const
@@ -347,7 +350,6 @@ SystemResult Folder::takePermissionsOf(const Folder &source, bool *attributesLos
     const mode_t clear = owned ? 0 : 070;
     bool complete = attributes.copyAttributes(target) && owned;
     const mode_t mode = ((st.st_mode & 07000) | attributes.safeMode()) & ~clear;
-    attributes.dropInheritedRules(target, true);
     SystemResult result;
     if (::fchmod(target, posix::copiedMode(mode, 07777)) != 0) {
         result = SystemResult::fromErrno(errno);
