@@ -119,8 +119,8 @@ Folder targetFolderOf(const TAutoCopyFiles &file, const QString &destination,
     QStringList names = file.FileName.split(platform::pathSeparator(), Qt::SkipEmptyParts);
     if (!names.isEmpty())
         names.removeLast();
-    names.prepend(platform::fileName(file.SourceDir));
-    QString source = platform::parentFolder(file.SourceDir);
+    names.prepend(platform::entryName(file.SourceDir));
+    QString source = platform::parentFolder(platform::withoutTrailingSeparators(file.SourceDir));
     for (const QString &name : std::as_const(names)) {
         if (name.isEmpty())
             continue;
@@ -268,7 +268,11 @@ QString AutoCopyWatch::targetPath(const TAutoCopyFiles &file, const QString &des
 {
     if (file.SourceDir.isEmpty())
         return targetOf(file.FileName, destination);
-    return targetOf(file.SourceDir, destination) + file.FileName;
+    // FileName begins with a separator unless SourceDir ends with one.
+    QString rest = file.FileName;
+    if (rest.startsWith(platform::pathSeparator()))
+        rest.remove(0, 1);
+    return platform::joinPath(targetOf(file.SourceDir, destination), rest);
 }
 
 platform::CopyOutcome AutoCopyWatch::copyTo(const TAutoCopyFiles &file, const QString &destination)

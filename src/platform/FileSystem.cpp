@@ -23,6 +23,36 @@ QString fileName(const QString &path)
     return path.mid(lastSeparator(path) + 1);
 }
 
+namespace {
+
+bool isDriveRoot(const QString &path)
+{
+#ifdef Q_OS_WIN
+    // "C:" and "C:\".
+    return (path.size() == 2 || path.size() == 3) && path.at(1) == QLatin1Char(':');
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+} // namespace
+
+QString withoutTrailingSeparators(const QString &path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && lastSeparator(trimmed) == trimmed.size() - 1 &&
+           !isDriveRoot(trimmed))
+        trimmed.chop(1);
+    return trimmed;
+}
+
+QString entryName(const QString &path)
+{
+    const QString trimmed = withoutTrailingSeparators(path);
+    return isRootPath(trimmed) || isDriveRoot(trimmed) ? QString() : fileName(trimmed);
+}
+
 QString parentFolder(const QString &path)
 {
     const qsizetype cut = lastSeparator(path);

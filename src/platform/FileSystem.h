@@ -23,6 +23,12 @@ bool isRootPath(const QString &path);
 
 // The last component of a path (its file or folder name).
 QString fileName(const QString &path);
+// `path` less the separators it ends with; a root keeps its own ("/", "C:\").
+QString withoutTrailingSeparators(const QString &path);
+// The name that the file or folder at `path` goes by: its last component,
+// separators at the end left aside ("/S/sub/" is "sub"). Empty for a root,
+// which has no name.
+QString entryName(const QString &path);
 // The path less its last component; the root stays the root.
 QString parentFolder(const QString &path);
 // `name` inside `folder`, with one separator between them.

@@ -1,5 +1,6 @@
 #include "autocopy/AutoCopyWatch.h"
 #include "support/Privileges.h"
+#include "support/Strings.h"
 #include "support/TestDir.h"
 #include "WatchedFiles.h"
 
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void limit_data();
     void limit();
     void watchListSkipsMissingEntries();
+    void targetPaths_data();
     void targetPaths();
     void changes_data();
     void changes();
@@ -172,11 +174,21 @@ void TestAutoCopyWatch::watchListSkipsMissingEntries()
     QCOMPARE(w.watch.autoCopyPasteFoldas(), destinations); // as written, not tested
 }
 
+void TestAutoCopyWatch::targetPaths_data()
+{
+    QTest::addColumn<QString>("end"); // after the watched folder's path
+    QTest::newRow("folder") << QString();
+    QTest::newRow("folder with a separator at its end") << QString(QDir::separator());
+    QTest::newRow("folder with two separators at its end")
+        << QString(QDir::separator()) + QDir::separator();
+}
+
 void TestAutoCopyWatch::targetPaths()
 {
     // Watched folder Data/Proj, changed Data/Proj/sub/a.txt, destination
     // Backup: Backup/Proj/sub/a.txt, its folders made; a registered file
     // x/b.txt goes to Backup/b.txt.
+    QFETCH(QString, end);
     TestDir dir;
     const QString a = dir.file(QStringLiteral("Data/Proj/sub/a.txt"), "old a", Seen);
     const QString b = dir.file(QStringLiteral("x/b.txt"), "old b", Seen);
@@ -184,14 +196,14 @@ void TestAutoCopyWatch::targetPaths()
     const QString backup2 = dir.folder(QStringLiteral("控え"));
     dir.file(QStringLiteral("控え/b.txt"), "earlier copy");
     Watch w;
-    QVERIFY(w.watch.start({dir(QStringLiteral("Data/Proj")), b}, {backup, backup2}));
+    QVERIFY(w.watch.start({dir(QStringLiteral("Data/Proj")) + end, b}, {backup, backup2}));
     rewrite(a, "new a", Seen.addSecs(5));
     rewrite(b, "new b", Seen.addSecs(5));
 
     w.pass();
 
     for (const QString &d : {backup, backup2}) {
-        QCOMPARE(contentOf(d + QStringLiteral("/Proj/sub/a.txt")), QByteArray("new a"));
+        QCOMPARE(treeOf(d).filter(QStringLiteral("a.txt")), strings({"Proj/sub/a.txt = new a"}));
         QCOMPARE(contentOf(d + QStringLiteral("/b.txt")), QByteArray("new b"));
     }
     QCOMPARE(w.host.failures, 0);
