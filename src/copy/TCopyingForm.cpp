@@ -64,7 +64,9 @@ void TCopyingForm::setProgressText(const QString &text)
 
 void TCopyingForm::setPosition(int position)
 {
-    ui->ProgressBar1->setValue(position);
+    // Files made while the run goes are copied beyond the count it began
+    // with: the bar stays full rather than stopping where it last was.
+    ui->ProgressBar1->setValue(qMin(position, ui->ProgressBar1->maximum()));
 }
 
 int TCopyingForm::position() const

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void cancelButton();
     void escapeCancelsLikeTheButton();
     void closeOnlyWithMainWindowShown();
+    void barFullPastItsCount();
 };
 
 void TestProgressWindow::layout_data()
@@ -167,6 +168,18 @@ void TestProgressWindow::closeOnlyWithMainWindowShown()
     f.form.show();
     QVERIFY(w->close());
     QVERIFY(!w->isVisible());
+}
+
+// Files made during a run are copied beyond the count it began with; the
+// bar then stays full instead of stopping short where it last was.
+void TestProgressWindow::barFullPastItsCount()
+{
+    CopyFixture f;
+    TCopyingForm *w = f.form.copyingForm();
+    w->startRun(QStringLiteral("コピー中..."), 4);
+    w->setPosition(3);
+    w->setPosition(6);
+    QCOMPARE(f.progress->ProgressBar1->value(), 4);
 }
 
 FANFILE_TEST_MAIN(TestProgressWindow)
