@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 using platform::EntryKind;
 using platform::ErrorKind;
@@ -20,7 +21,7 @@ using platform::NativeName;
 
 QString targetOf(const QString &source, const QString &destination)
 {
-    return platform::joinPath(destination, platform::fileName(source));
+    return platform::joinPath(destination, platform::entryName(source));
 }
 
 qint64 countRunFiles(const CopyPlan &plan)
@@ -30,9 +31,10 @@ qint64 countRunFiles(const CopyPlan &plan)
         if (!plan.takesPart.value(i))
             continue;
         const QString &path = plan.rows.at(i);
+        // A root is refused, so its files are never counted.
         if (platform::fileExists(path))
             ++files;
-        else if (platform::directoryExists(path))
+        else if (platform::directoryExists(path) && !platform::entryName(path).isEmpty())
             files += platform::countFiles(path);
     }
     return files * plan.destinations.size();
@@ -270,7 +272,7 @@ bool CopyJob::enoughSpace()
         return true;
     qint64 bytes = 0;
     for (qsizetype i = 0; i < m_plan.rows.size(); ++i) {
-        if (m_plan.takesPart.value(i))
+        if (m_plan.takesPart.value(i) && !platform::entryName(m_plan.rows.at(i)).isEmpty())
             bytes += bytesOf(m_plan.rows.at(i));
     }
     for (const quint64 device : std::as_const(order)) {
@@ -295,19 +297,49 @@ void CopyJob::stopDestination(const platform::SystemResult &why)
         m_stops.insert(m_destination, {why, 0});
 }
 
+bool CopyJob::isDestination(const Folder &folder) const
+{
+    const auto known = m_destinationIds.constFind(m_destination);
+    return known != m_destinationIds.cend() && folder.valid() && folder.id() == *known;
+}
+
+void CopyJob::refuseFolder(const QString &targetPath, const platform::SystemResult &why)
+{
+    if (!m_refusal)
+        m_refusal = Refusal{targetPath, why, 0};
+}
+
+void CopyJob::tellRefusal(const QString &targetPath)
+{
+    if (!m_refusal || m_refusal->folder != targetPath)
+        return;
+    const Refusal refusal = *std::exchange(m_refusal, std::nullopt);
+    m_host.showMessage(
+        CopyTexts::folderRefused(refusal.folder, refusal.why.errorText, refusal.files));
+}
+
 bool CopyJob::failedAt(const platform::CopyOutcome &outcome, const Place &target)
 {
     if (outcome.status != platform::CopyStatus::Failed || m_destination < 0)
         return false;
-    bool stop = outcome.error.kind == ErrorKind::NoSpace || outcome.error.kind == ErrorKind::ReadOnlyFileSystem;
+    bool stop = outcome.error.kind == ErrorKind::NoSpace ||
+                outcome.error.kind == ErrorKind::ReadOnlyFileSystem;
     if (!stop) {
-        // The destination gone (a drive removed, its mount point left), or
-        // a target folder that refuses this user.
+        // The destination gone (a drive removed, its mount point left).
         const QString &destination = m_plan.destinations.at(m_destination);
         const auto known = m_destinationIds.constFind(m_destination);
-        stop = (known != m_destinationIds.cend() && !(platform::fileIdOf(destination) == *known)) ||
-               (outcome.error.kind == ErrorKind::AccessDenied && target.folder.valid() &&
-                !target.folder.canWriteInto());
+        stop = known != m_destinationIds.cend() && !(platform::fileIdOf(destination) == *known);
+    }
+    if (!stop && outcome.error.kind == ErrorKind::AccessDenied && target.folder.valid() &&
+        !target.folder.canWriteInto()) {
+        // A target folder that refuses this user: the destination itself
+        // stops the destination; a folder below it only its own tree.
+        if (!isDestination(target.folder)) {
+            refuseFolder(target.folderPath, outcome.error);
+            ++m_refusal->files;
+            return true;
+        }
+        stop = true;
     }
     if (!stop)
         return false;
@@ -328,7 +360,13 @@ void CopyJob::tellStoppedDestinations()
 
 bool CopyJob::refusedPair(const QString &source, const QString &destination)
 {
-    const QString sourceFolder = platform::parentFolder(source);
+    // A root has no name for its copy to take.
+    if (platform::directoryExists(source) && platform::entryName(source).isEmpty()) {
+        m_host.showMessage(CopyTexts::rootWithoutName(source));
+        return true;
+    }
+    const QString sourceFolder =
+        platform::parentFolder(platform::withoutTrailingSeparators(source));
     // The same folder by its text, or by identity under another path (a
     // link, a mount, another letter case).
     const platform::FileId target = platform::fileIdOf(destination);
@@ -397,6 +435,10 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
         return false;
     if (destinationStopped()) {
         ++m_stops[m_destination].files;
+        return false;
+    }
+    if (m_refusal) {
+        ++m_refusal->files;
         return false;
     }
     m_host.fileStarted(source.name.text());
@@ -504,7 +546,7 @@ void CopyJob::CopyDirectory(const QString &Source, const QString &Target)
 void CopyJob::copyTree(const QString &source, const Folder &destination,
                        const QString &destinationPath, qsizetype row)
 {
-    const NativeName name = NativeName::fromText(platform::fileName(source));
+    const NativeName name = NativeName::fromText(platform::entryName(source));
     MovedFolder *record = m_plan.move ? &m_moved.rows[size_t(row)].folder(name) : nullptr;
     copyTreeInto(source, destination, targetOf(source, destinationPath), record);
 }
@@ -512,32 +554,58 @@ void CopyJob::copyTree(const QString &source, const Folder &destination,
 void CopyJob::copyTreeInto(const QString &source, const Folder &targetParent, const QString &target,
                            MovedFolder *record)
 {
-    const Folder from = Folder::open(source);
+    platform::SystemResult error;
+    const Folder from = Folder::open(source, &error);
     if (!from.valid()) {
-        // A folder the system refuses to read: nothing of it is copied.
-        IsCopyDirectory_Failed = true;
+        unreadable(source, platform::parentFolder(target), error);
         return;
     }
     m_treeTarget = {};
     copyFolder(from, source, targetParent, NativeName::fromText(platform::fileName(target)), target,
                record);
+    // The folder that was to hold the tree refused it.
+    if (m_refusal)
+        tellRefusal(m_refusal->folder);
+}
+
+void CopyJob::unreadable(const QString &sourcePath, const QString &targetFolder,
+                         const platform::SystemResult &why)
+{
+    // Nothing (more) of the folder is copied. A folder this user may not
+    // read, or one gone meanwhile, is passed over silently; any other
+    // failure is told with the system's reason.
+    IsCopyDirectory_Failed = true;
+    if (why.kind != ErrorKind::AccessDenied && why.kind != ErrorKind::NotFound &&
+        !destinationStopped() && !m_refusal)
+        m_host.showMessage(CopyTexts::failure(sourcePath, targetFolder, why.errorText));
 }
 
 void CopyJob::copyFolder(const Folder &source, const QString &sourcePath,
                          const Folder &targetParent, const NativeName &targetName,
                          const QString &targetPath, MovedFolder *record)
 {
+    copyFolderContent(source, sourcePath, targetParent, targetName, targetPath, record);
+    // A folder that refused this user is told once its whole tree is passed.
+    tellRefusal(targetPath);
+}
+
+void CopyJob::copyFolderContent(const Folder &source, const QString &sourcePath,
+                                const Folder &targetParent, const NativeName &targetName,
+                                const QString &targetPath, MovedFolder *record)
+{
     // 1. Use the target folder that is there, or make it: private until its
     // content is in, then with the source folder's permission bits (a
     // read-only folder would refuse its own files).
-    // Once its destination is stopped, a tree is only walked to count what
-    // is not copied there.
+    // Once its destination is stopped, or a folder above refused this user,
+    // a tree is only walked to count what is not copied there.
     platform::SystemResult error;
     Folder target;
     bool created = false;
-    if (targetParent.valid() && !destinationStopped()) {
+    if (targetParent.valid() && !destinationStopped() && !m_refusal) {
         target = targetParent.openTargetChild(targetName, &error);
+        bool making = false;
         if (!target.valid() && error.kind == ErrorKind::NotFound) {
+            making = true;
             target = targetParent.createChild(targetName, &error);
             created = target.valid();
             if (created && record)
@@ -551,11 +619,22 @@ void CopyJob::copyFolder(const Folder &source, const QString &sourcePath,
             return;
         }
         if (!target.valid() &&
-            (error.kind == ErrorKind::NoSpace || error.kind == ErrorKind::ReadOnlyFileSystem ||
-             error.kind == ErrorKind::AccessDenied))
+            (error.kind == ErrorKind::NoSpace || error.kind == ErrorKind::ReadOnlyFileSystem)) {
             stopDestination(error);
-        else if (!target.valid() && !leavesFilesToFail(error.kind))
+        } else if (!target.valid() && error.kind == ErrorKind::AccessDenied) {
+            // Refused by the folder that was to hold it, or by the folder
+            // itself; the destination refusing stops the destination.
+            if (making || !targetParent.canWriteInto()) {
+                if (isDestination(targetParent))
+                    stopDestination(error);
+                else
+                    refuseFolder(platform::parentFolder(targetPath), error);
+            } else {
+                refuseFolder(targetPath, error);
+            }
+        } else if (!target.valid() && !leavesFilesToFail(error.kind)) {
             throw platform::PlatformError(error, targetPath);
+        }
     }
     if (!target.valid())
         IsCopyDirectory_Failed = true;
@@ -583,15 +662,17 @@ void CopyJob::copyFolder(const Folder &source, const QString &sourcePath,
         }
     }
 
-    // 3. Files and subfolders are listed whole before anything is copied.
-    // A listing the system refuses copies nothing of the folder, and the
-    // source is not complete in the target.
+    // 3. The files are listed whole before the first is copied, the
+    // subfolders once the files are in, so that a folder made meanwhile is
+    // copied too.
     platform::SystemResult listing;
-    const QList<platform::FolderEntry> entries = source.list(&listing);
-    if (!listing.ok())
-        IsCopyDirectory_Failed = true;
+    const QList<platform::FolderEntry> files = source.list(&listing);
+    if (!listing.ok()) {
+        unreadable(sourcePath, platform::parentFolder(targetPath), listing);
+        return;
+    }
     bool anyFile = false;
-    for (const platform::FolderEntry &entry : entries) {
+    for (const platform::FolderEntry &entry : files) {
         if (entry.kind == EntryKind::Folder)
             continue;
         anyFile = true;
@@ -605,31 +686,32 @@ void CopyJob::copyFolder(const Folder &source, const QString &sourcePath,
             return;
     }
     // A folder that could not be made and has no file to tell it.
-    if (!target.valid() && targetParent.valid() && !anyFile && !destinationStopped())
+    if (!target.valid() && targetParent.valid() && !anyFile && !destinationStopped() && !m_refusal)
         m_host.showMessage(CopyTexts::failure(sourcePath, platform::parentFolder(targetPath)));
 
     // 5, 6.
-    for (const platform::FolderEntry &entry : entries) {
+    const QList<platform::FolderEntry> folders = source.list(&listing);
+    if (!listing.ok()) {
+        unreadable(sourcePath, platform::parentFolder(targetPath), listing);
+        return;
+    }
+    for (const platform::FolderEntry &entry : folders) {
         if (entry.kind != EntryKind::Folder)
             continue;
         if (m_host.cancelRequested())
             return;
+        const QString path = platform::joinPath(sourcePath, entry.name.text());
         const Folder sub = source.openChild(entry.name, false, &error);
-        // The walk never enters the folder it is writing into.
-        if (!sub.valid() || sub.id() == m_treeTarget) {
-            IsCopyDirectory_Failed = true;
-            // A listed subfolder that cannot be opened for another reason
-            // than a refusal (a name or path the system would not take) is
-            // told: its content is missing from the copy.
-            if (!sub.valid() && error.kind != ErrorKind::AccessDenied &&
-                error.kind != ErrorKind::NotFound)
-                m_host.showMessage(CopyTexts::failure(
-                    platform::joinPath(sourcePath, entry.name.text()), targetPath));
+        if (!sub.valid()) {
+            unreadable(path, targetPath, error);
             continue;
         }
-        const QString name = entry.name.text();
-        copyFolder(sub, platform::joinPath(sourcePath, name), target, entry.name,
-                   platform::joinPath(targetPath, name),
+        // The walk never enters the folder it is writing into.
+        if (sub.id() == m_treeTarget) {
+            IsCopyDirectory_Failed = true;
+            continue;
+        }
+        copyFolder(sub, path, target, entry.name, platform::joinPath(targetPath, entry.name.text()),
                    record ? &record->folder(entry.name) : nullptr);
     }
 }

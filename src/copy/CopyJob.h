@@ -77,6 +77,15 @@ private:
     void copyFolder(const platform::Folder &source, const QString &sourcePath,
                     const platform::Folder &targetParent, const platform::NativeName &targetName,
                     const QString &targetPath, MovedFolder *record);
+    void copyFolderContent(const platform::Folder &source, const QString &sourcePath,
+                           const platform::Folder &targetParent,
+                           const platform::NativeName &targetName, const QString &targetPath,
+                           MovedFolder *record);
+    void unreadable(const QString &sourcePath, const QString &targetFolder,
+                    const platform::SystemResult &why);
+    bool isDestination(const platform::Folder &folder) const;
+    void refuseFolder(const QString &targetPath, const platform::SystemResult &why);
+    void tellRefusal(const QString &targetPath);
     platform::Folder openDestination(const QString &destination);
     bool refusedPair(const QString &source, const QString &destination);
     void copyTree(const QString &source, const platform::Folder &destination,
@@ -109,6 +118,15 @@ private:
         qint64 files = 0;
     };
     QHash<qsizetype, Stop> m_stops;
+    // A target folder below a destination that refuses this user: its tree
+    // is not tried; told, with how many files it did not get, once the walk
+    // leaves it.
+    struct Refusal {
+        QString folder;
+        platform::SystemResult why;
+        qint64 files = 0;
+    };
+    std::optional<Refusal> m_refusal;
     QHash<qsizetype, platform::FileId> m_destinationIds; // as first opened
     platform::DurableWrite m_durable;                    // for a move: the file systems written
     QSet<qsizetype> m_replacedRows; // rows whose copy a later source of the run replaced

@@ -30,6 +30,11 @@ QString failure(const QString &source, const QString &targetFolder)
            QStringLiteral("にコピーできませんでした。");
 }
 
+QString failure(const QString &source, const QString &targetFolder, const QString &systemText)
+{
+    return failure(source, targetFolder) + QLatin1Char('\n') + systemText;
+}
+
 QString overwriteQuestion(const QString &targetFolder, const QString &name)
 {
     return quoted(targetFolder) + QStringLiteral("にはすでに") + quoted(name) +
@@ -66,6 +71,21 @@ QString destinationStopped(const QString &destination, const QString &systemText
     return quoted(destination) + QStringLiteral("へのコピーを途中でやめました。") +
            QLatin1Char('\n') + systemText + QLatin1Char('\n') +
            QStringLiteral("このコピー先にコピーできなかったファイル: %1 個").arg(files);
+}
+
+QString folderRefused(const QString &folder, const QString &systemText, qint64 files)
+{
+    return quoted(folder) +
+           QStringLiteral("に書き込めないため、このフォルダの中へのコピーをやめました。") +
+           QLatin1Char('\n') + systemText + QLatin1Char('\n') +
+           QStringLiteral("このフォルダにコピーできなかったファイル: %1 個").arg(files);
+}
+
+QString rootWithoutName(const QString &source)
+{
+    return quoted(source) +
+           QStringLiteral(
+               "はルートフォルダで名前がないため、フォルダごとコピーすることはできません。");
 }
 
 QString notEnoughSpace(const QStringList &destinations, qint64 shortfall)

@@ -9,12 +9,16 @@ namespace CopyTexts {
 QString sameFolder(const QString &source);
 QString destinationInsideSource(const QString &source, const QString &destination);
 QString failure(const QString &source, const QString &targetFolder);
+// The failure message with the system's reason on a line of its own.
+QString failure(const QString &source, const QString &targetFolder, const QString &systemText);
 QString overwriteQuestion(const QString &targetFolder, const QString &name);
 QString sameNameInRun(const QString &source, const QString &target);
 QString notDurable(const QString &destination, const QString &systemText);
 QString keptAfterMove(const QStringList &sources);
 QString waitingForDisk();
 QString destinationStopped(const QString &destination, const QString &systemText, qint64 files);
+QString folderRefused(const QString &folder, const QString &systemText, qint64 files);
+QString rootWithoutName(const QString &source);
 QString notEnoughSpace(const QStringList &destinations, qint64 shortfall);
 
 } // namespace CopyTexts

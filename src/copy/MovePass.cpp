@@ -46,9 +46,16 @@ MovePassResult deleteMovedSources(const CopyPlan &plan, const QList<bool> &IsNoC
         if (!plan.takesPart.value(i) || IsNoCopyed.value(i, true) ||
             size_t(i) >= record.rows.size())
             continue;
-        const QString &path = plan.rows.at(i);
+        // A folder row may end with a separator; a root, which has no name,
+        // is never deleted.
+        const QString path = platform::withoutTrailingSeparators(plan.rows.at(i));
+        const QString entry = platform::entryName(path);
+        if (entry.isEmpty()) {
+            result.kept[i] = true;
+            continue;
+        }
         const Folder parent = Folder::open(platform::parentFolder(path));
-        const NativeName name = NativeName::fromText(platform::fileName(path));
+        const NativeName name = NativeName::fromText(entry);
         platform::SystemResult error;
         const EntryKind kind =
             parent.valid() ? parent.kindOf(name, false, &error) : EntryKind::Unknown;

@@ -22,6 +22,7 @@ public:
     bool cancel = false;
     std::function<void()> onYield;
     std::function<void(qint64 total, qint64 done)> onBytes;
+    std::function<void(const QString &text)> onMessage; // as a message is shown
 
     void fileStarted(const QString &name) override { files.append(name); }
     void bytesCopied(qint64 total, qint64 done) override
@@ -43,7 +44,12 @@ public:
         questions.append(text);
         return answers.isEmpty() ? Answer::Yes : answers.dequeue();
     }
-    void showMessage(const QString &text) override { messages.append(text); }
+    void showMessage(const QString &text) override
+    {
+        messages.append(text);
+        if (onMessage)
+            onMessage(text);
+    }
     // Goes on unless the script says otherwise.
     QStringList goOnQuestions;
     bool goOn = true;

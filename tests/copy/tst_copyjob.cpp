@@ -18,6 +18,7 @@
 #else
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -52,6 +53,11 @@ private Q_SLOTS:
     void engineRules_data();
     void engineRules();
     void treeOneLevelDeeper();
+    void refusedFolderFailsOnlyItsTree_data();
+    void refusedFolderFailsOnlyItsTree();
+    void moveOfAFolderRowEndingWithASeparator();
+    void failedListingIsTold();
+    void folderMadeDuringTheCopy();
 };
 
 namespace {
@@ -104,7 +110,53 @@ mode_t modeOf(const QString &path)
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
 }
+
+void chmodPath(const QString &path, mode_t mode)
+{
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// Takes every file descriptor of the process but a few, until released.
+class Descriptors {
+public:
+    ~Descriptors() { release(); }
+    void leave(int free)
+    {
+        if (m_limited)
+            return;
+        m_limited = ::getrlimit(RLIMIT_NOFILE, &m_saved) == 0;
+        rlimit low = m_saved;
+        low.rlim_cur = std::min<rlim_t>(m_saved.rlim_cur, 1024);
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            m_taken.push_back(fd);
+        for (int i = 0; i < free && !m_taken.empty(); ++i) {
+            ::close(m_taken.back());
+            m_taken.pop_back();
+        }
+    }
+    void release()
+    {
+        for (const int fd : m_taken)
+            ::close(fd);
+        m_taken.clear();
+        if (m_limited)
+            ::setrlimit(RLIMIT_NOFILE, &m_saved);
+        m_limited = false;
+    }
+
+private:
+    std::vector<int> m_taken;
+    rlimit m_saved{};
+    bool m_limited = false;
+};
 #endif
+
+// The root of the file system, which has no name.
+QString rootFolder()
+{
+    return QDir::toNativeSeparators(QDir::rootPath());
+}
 
 } // namespace
 
@@ -618,6 +670,27 @@ void TestCopyJob::engineRules_data()
     QTest::newRow("source gone after the count")
         << "gone" << strings({"src/a", "src/b"}) << strings({"dst"}) << strings({"dst: a = a"})
         << QList<bool>{false, false} << 2 << 1 << QStringList();
+    // A folder row ending with separators is the folder of its last name.
+    const QStringList sub =
+        strings({"dst: sub/", "dst: sub/a.txt = a", "dst: sub/deep/", "dst: sub/deep/b.txt = b"});
+    QTest::newRow("folder row ending with a separator")
+        << "trailing" << strings({"S/sub/"}) << strings({"dst"}) << sub << QList<bool>{false} << 2
+        << 2 << QStringList();
+    QTest::newRow("folder row ending with two separators")
+        << "trailing" << strings({"S/sub//"}) << strings({"dst"}) << sub << QList<bool>{false} << 2
+        << 2 << QStringList();
+    QTest::newRow("folder row ending with a separator, into its own folder")
+        << "trailing" << strings({"S/sub/"}) << strings({"S", "dst"})
+        << strings({"S: other.txt = o", "S: sub/", "S: sub/a.txt = a", "S: sub/deep/",
+                    "S: sub/deep/b.txt = b"}) +
+               sub
+        << QList<bool>{true} << 4 << 2 << QStringList{CopyTexts::sameFolder(str("%1/S/sub/"))};
+    // The root has no name to copy it under: refused, never counted (that
+    // would walk the whole disk), and the run goes on.
+    QTest::newRow("root folder") << "trailing" << strings({"<root>", "S/other.txt"})
+                                 << strings({"dst"}) << strings({"dst: other.txt = o"})
+                                 << QList<bool>{true, false} << 1 << 1
+                                 << QStringList{CopyTexts::rootWithoutName(QDir::rootPath())};
 }
 
 // The engine's rules for whole runs, without windows: what lands where,
@@ -657,12 +730,16 @@ void TestCopyJob::engineRules()
     } else if (case_ == QLatin1String("gone")) {
         dir.file(QStringLiteral("src/a"), "a");
         dir.file(QStringLiteral("src/b"), "b");
+    } else if (case_ == QLatin1String("trailing")) {
+        dir.file(QStringLiteral("S/sub/a.txt"), "a");
+        dir.file(QStringLiteral("S/sub/deep/b.txt"), "b");
+        dir.file(QStringLiteral("S/other.txt"), "o");
     }
     for (const QString &destination : std::as_const(destinations))
         dir.folder(destination);
     QStringList rowPaths, destinationPaths;
     for (const QString &row : std::as_const(rows))
-        rowPaths.append(dir(row));
+        rowPaths.append(row == QLatin1String("<root>") ? rootFolder() : dir(row));
     for (const QString &destination : std::as_const(destinations))
         destinationPaths.append(dir(destination));
 
@@ -729,6 +806,148 @@ void TestCopyJob::treeOneLevelDeeper()
     for (const char *folder : {"tree/ro", "dst/tree/ro"})
         ::chmod(QFile::encodeName(dir(str(folder))).constData(), 0755);
 #endif
+}
+
+void TestCopyJob::refusedFolderFailsOnlyItsTree_data()
+{
+    QTest::addColumn<QString>("refused"); // the target folder that refuses, below the destination
+    QTest::addColumn<int>("mode");        // its permission bits
+    QTest::addColumn<bool>("fileInIt");   // a file goes directly into it, else only a folder
+    QTest::addColumn<int>("notCopied");
+    QTest::newRow("read-only subfolder") << "t/ro" << 0555 << true << 2;
+    QTest::newRow("read-only subfolder, a folder to make in it") << "t/ro" << 0555 << false << 1;
+    QTest::newRow("subfolder closed to this user") << "t/ro" << 0 << true << 2;
+    QTest::newRow("the tree's own folder read-only") << "t" << 0555 << true << 4;
+}
+
+// A folder of a tree that refuses this user fails its own tree, told once
+// by its path; the rest of the destination is copied, the other destination
+// gets everything, and a move keeps the row.
+void TestCopyJob::refusedFolderFailsOnlyItsTree()
+{
+#ifdef Q_OS_WIN
+    QSKIP(FANFILE_NEEDS_POSIX_USERS);
+#else
+    QFETCH(QString, refused);
+    QFETCH(int, mode);
+    QFETCH(bool, fileInIt);
+    QFETCH(int, notCopied);
+    if (permissionsIgnored())
+        QSKIP("root writes into every folder");
+    TestDir dir;
+    dir.file(QStringLiteral("t/a.txt"), "a");
+    if (fileInIt)
+        dir.file(QStringLiteral("t/ro/x.txt"), "x");
+    dir.file(QStringLiteral("t/ro/deeper/y.txt"), "y");
+    dir.file(QStringLiteral("t/ok/z.txt"), "z");
+    const QString single = dir.file(QStringLiteral("one.txt"), "1");
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    const QString other = dir.folder(QStringLiteral("other"));
+    const QString locked = dir.folder(QStringLiteral("dst/") + refused);
+    chmodPath(locked, mode_t(mode));
+    Run r({dir(QStringLiteral("t")), single}, {dst, other}, 1, true);
+    r.run();
+    chmodPath(locked, 0755);
+
+    QCOMPARE(r.host.messages, QStringList{CopyTexts::folderRefused(
+                                  locked, platform::systemErrorText(EACCES), notCopied)});
+    QCOMPARE(r.result.IsNoCopyed, (QList<bool>{true, false}));
+    const QStringList source = treeOf(dir(QStringLiteral("t")));
+    QCOMPARE(r.host.steps, 2 * (1 + source.filter(QStringLiteral(" = ")).size()));
+    QStringList whole{QStringLiteral("one.txt = 1"), QStringLiteral("t/")};
+    for (const QString &entry : source)
+        whole.append(QStringLiteral("t/") + entry);
+    QCOMPARE(treeOf(other), whole);
+    QStringList rest;
+    for (const QString &entry : std::as_const(whole)) {
+        if (!entry.startsWith(refused + u'/') || entry == refused + u'/')
+            rest.append(entry);
+    }
+    QCOMPARE(treeOf(dst), rest);
+    QVERIFY(r.deleteMoved().refusalText.isEmpty());
+    QCOMPARE(treeOf(dir(QStringLiteral("t"))), source);
+    QVERIFY(!QFileInfo::exists(single));
+#endif
+}
+
+// A move of a folder row ending with a separator deletes exactly what it
+// copied, from the folder of that name; a root row is refused and kept.
+void TestCopyJob::moveOfAFolderRowEndingWithASeparator()
+{
+    TestDir dir;
+    dir.file(QStringLiteral("S/sub/a.txt"), "a");
+    dir.file(QStringLiteral("S/sub/deep/b.txt"), "b");
+    dir.file(QStringLiteral("S/keep.txt"), "k");
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    Run r({dir(QStringLiteral("S/sub")) + QDir::separator(), rootFolder()}, {dst}, 1, true);
+    r.run();
+    QCOMPARE(r.result.IsNoCopyed, (QList<bool>{false, true}));
+    QCOMPARE(r.host.messages, QStringList{CopyTexts::rootWithoutName(rootFolder())});
+    const MovePassResult pass = r.deleteMoved();
+    QVERIFY(pass.refusalText.isEmpty());
+    QCOMPARE(pass.kept, (QList<bool>{false, false}));
+    QCOMPARE(treeOf(dir(QStringLiteral("S"))), strings({"keep.txt = k"}));
+    QCOMPARE(treeOf(dst), strings({"sub/", "sub/a.txt = a", "sub/deep/", "sub/deep/b.txt = b"}));
+}
+
+// A folder whose listing fails for another reason than a refusal is told
+// with the system's reason, and a move keeps its row.
+void TestCopyJob::failedListingIsTold()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the descriptor limit is POSIX");
+#else
+    TestDir dir;
+    dir.file(QStringLiteral("t/a.txt"), "a");
+    dir.file(QStringLiteral("t/sub/b.txt"), "b");
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    Run r({dir(QStringLiteral("t"))}, {dst}, 1, true);
+    // After the first file, every descriptor but two is taken: the
+    // subfolder and its copy open, its listing finds none left.
+    Descriptors descriptors;
+    r.host.onYield = [&] {
+        if (r.host.steps == 1)
+            descriptors.leave(2);
+    };
+    r.host.onMessage = [&](const QString &) { descriptors.release(); };
+    r.run();
+    descriptors.release();
+    QCOMPARE(r.host.messages, QStringList{CopyTexts::failure(dir(QStringLiteral("t/sub")),
+                                                             dst + QStringLiteral("/t"),
+                                                             platform::systemErrorText(EMFILE))});
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>{true});
+    QVERIFY(r.deleteMoved().refusalText.isEmpty());
+    QCOMPARE(treeOf(dir(QStringLiteral("t"))), strings({"a.txt = a", "sub/", "sub/b.txt = b"}));
+#endif
+}
+
+// A folder made in a source folder while its files are copied is copied
+// too, beyond the count made before the run.
+void TestCopyJob::folderMadeDuringTheCopy()
+{
+    TestDir dir;
+    dir.file(QStringLiteral("t/a.txt"), "a");
+    dir.file(QStringLiteral("t/old/o.txt"), "o");
+    const QString d1 = dir.folder(QStringLiteral("d1"));
+    const QString d2 = dir.folder(QStringLiteral("d2"));
+    Run r({dir(QStringLiteral("t"))}, {d1, d2}, 1, true);
+    QCOMPARE(countRunFiles(r.plan), qint64(4));
+    bool made = false;
+    r.host.onYield = [&] {
+        if (r.host.steps == 1 && !made) {
+            made = true;
+            dir.file(QStringLiteral("t/new/n.txt"), "n");
+        }
+    };
+    r.run();
+    const QStringList whole =
+        strings({"a.txt = a", "new/", "new/n.txt = n", "old/", "old/o.txt = o"});
+    QCOMPARE(treeOf(d1 + QStringLiteral("/t")), whole);
+    QCOMPARE(treeOf(d2 + QStringLiteral("/t")), whole);
+    QCOMPARE(r.host.steps, 6);
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>{false});
+    QCOMPARE(r.deleteMoved().kept, QList<bool>{false});
+    QVERIFY(!QFileInfo::exists(dir(QStringLiteral("t"))));
 }
 
 QTEST_GUILESS_MAIN(TestCopyJob)
