@@ -12,6 +12,8 @@ private Q_SLOTS:
     void forceDirectories_data();
     void forceDirectories();
     void rootPaths();
+    void entryNames_data();
+    void entryNames();
 };
 
 void TestFileSystem::existence_data()
@@ -88,6 +90,42 @@ void TestFileSystem::rootPaths()
     QVERIFY(platform::isRootPath(QStringLiteral("/")));
     QVERIFY(!platform::isRootPath(QStringLiteral("/home")));
 #endif
+}
+
+void TestFileSystem::entryNames_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("trimmed"); // withoutTrailingSeparators
+    QTest::addColumn<QString>("name");    // entryName
+    const auto row = [](const char *label, const char *path, const char *trimmed,
+                        const char *name) {
+        QTest::newRow(label) << QDir::toNativeSeparators(QString::fromUtf8(path))
+                             << QDir::toNativeSeparators(QString::fromUtf8(trimmed))
+                             << QString::fromUtf8(name);
+    };
+    row("folder", "/S/sub", "/S/sub", "sub");
+    row("separator at the end", "/S/sub/", "/S/sub", "sub");
+    row("two separators at the end", "/S/フォルダ//", "/S/フォルダ", "フォルダ");
+#ifdef Q_OS_WIN
+    row("drive root", "C:/", "C:/", "");
+    row("drive without a separator", "C:", "C:", "");
+    row("folder on a drive, separator at the end", "D:/data/", "D:/data", "data");
+    row("network share, separator at the end", "//server/share/", "//server/share", "share");
+    QTest::newRow("other separator at the end")
+        << QStringLiteral("D:\\data/") << QStringLiteral("D:\\data") << QStringLiteral("data");
+#else
+    row("root", "/", "/", "");
+    row("root with two separators", "//", "/", "");
+#endif
+}
+
+void TestFileSystem::entryNames()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, trimmed);
+    QFETCH(QString, name);
+    QCOMPARE(platform::withoutTrailingSeparators(path), trimmed);
+    QCOMPARE(platform::entryName(path), name);
 }
 
 QTEST_GUILESS_MAIN(TestFileSystem)
