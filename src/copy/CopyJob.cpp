@@ -67,13 +67,6 @@ platform::TargetRule ruleOf(OverwriteMode mode)
                                               : platform::TargetRule::Numbered;
 }
 
-// A path as a file system that ignores letter case or normalises names
-// sees it.
-QString foldedPath(const QString &path)
-{
-    return path.normalized(QString::NormalizationForm_C).toCaseFolded();
-}
-
 // The bytes of the regular files at every depth below `folder`.
 qint64 bytesBelow(const Folder &folder)
 {
@@ -369,13 +362,19 @@ bool CopyJob::refusedPair(const QString &source, const QString &destination)
         platform::parentFolder(platform::withoutTrailingSeparators(source));
     // The same folder by its text, or by identity under another path (a
     // link, a mount, another letter case).
+    // Where the file system gives each spelling of a name an identity of its
+    // own, the folded paths tell.
     const platform::FileId target = platform::fileIdOf(destination);
+    const Folder to = Folder::open(destination);
+    const Folder self = Folder::open(source);
     if (sourceFolder == destination || source == destination ||
-        target == platform::fileIdOf(sourceFolder) || target == platform::fileIdOf(source)) {
+        target == platform::fileIdOf(sourceFolder) || target == platform::fileIdOf(source) ||
+        platform::sameFolder(to, Folder::open(sourceFolder)) || platform::sameFolder(to, self)) {
         m_host.showMessage(CopyTexts::sameFolder(source));
         return true;
     }
-    if (platform::directoryExists(source) && liesInside(destination, platform::fileIdOf(source))) {
+    if (platform::directoryExists(source) && (liesInside(destination, platform::fileIdOf(source)) ||
+                                              platform::liesBelowByName(to, self))) {
         m_host.showMessage(CopyTexts::destinationInsideSource(source, destination));
         return true;
     }
@@ -393,11 +392,28 @@ bool CopyJob::CopyOneFile(const QString &Source, const QString &Target)
                    {to, targetFolder, NativeName::fromText(platform::fileName(Target))}, nullptr);
 }
 
-bool CopyJob::writtenThisRun(const Place &target) const
+const platform::NameRules &CopyJob::rulesOf(const Folder &folder)
 {
-    // An entry there now under a name this run wrote, spelt alike or not.
-    return m_writtenPaths.contains(foldedPath(target.path())) &&
-           target.folder.kindOf(target.name, false) != EntryKind::Unknown;
+    const quint64 device = folder.id().device;
+    auto rules = m_rules.find(device);
+    if (rules == m_rules.end())
+        rules = m_rules.insert(device, folder.nameRules());
+    return *rules;
+}
+
+qsizetype CopyJob::writtenRow(const Place &target)
+{
+    // The row whose source wrote the entry there now: by its identity, or
+    // by its place where the run had to note that.
+    const platform::FileStamp now = target.folder.stampOf(target.name, false);
+    if (!now.valid())
+        return -1;
+    const auto byId = m_writtenIds.constFind(now.id);
+    if (byId != m_writtenIds.cend())
+        return *byId;
+    if (m_writtenPaths.isEmpty())
+        return -1;
+    return m_writtenPaths.value(target.folder.placeOf(rulesOf(target.folder), target.name), -1);
 }
 
 bool CopyJob::copied(const platform::CopyOutcome &outcome, const Place &source, const Place &target,
@@ -406,19 +422,25 @@ bool CopyJob::copied(const platform::CopyOutcome &outcome, const Place &source, 
     // A copy that replaced one this run made leaves that one's source not
     // copied completely, the row in hand included (two names of a tree that
     // the target's file system takes for one).
-    const QString path = foldedPath(platform::joinPath(target.folderPath, outcome.written.text()));
+    // The copy's place is noted only where its identity cannot tell it.
+    const platform::NameRules &rules = rulesOf(target.folder);
+    const QString place = !rules.stableIds || !outcome.target.valid
+                              ? target.folder.placeOf(rules, outcome.written)
+                              : QString();
     if (outcome.replaced.valid) {
         const auto byId = m_writtenIds.constFind(outcome.replaced);
         if (byId != m_writtenIds.cend())
             m_replacedRows.insert(*byId);
-        const auto byPath = m_writtenPaths.constFind(path);
-        if (byPath != m_writtenPaths.cend())
+        const auto byPath = m_writtenPaths.constFind(place);
+        if (!place.isEmpty() && byPath != m_writtenPaths.cend())
             m_replacedRows.insert(*byPath);
     }
     if (outcome.target.valid)
         m_writtenIds.insert(outcome.target, m_row);
-    m_writtenPaths.insert(path, m_row);
+    if (!place.isEmpty())
+        m_writtenPaths.insert(place, m_row);
     if (record) {
+        m_moved.noteWritten(outcome.target, target.folder.id().device, rules, place);
         // A copy without all of the source's access rules and attributes is
         // no complete copy: a move keeps the source.
         if (!outcome.attributesLost)
@@ -470,7 +492,8 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
     // the ask mode the question comes even after the Cancel answer; in the
     // overwrite mode the later source is left out.
     platform::CopyOutcome first;
-    if (m_mode == OverwriteMode::Overwrite && writtenThisRun(target))
+    // (The copy itself keeps what it knows by identity.)
+    if (m_mode == OverwriteMode::Overwrite && !m_writtenPaths.isEmpty() && writtenRow(target) >= 0)
         first.status = platform::CopyStatus::Kept;
     else
         first = copy(ruleOf(m_mode), true, ownCopies);
@@ -501,9 +524,8 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
         m_host.askOverwrite(CopyTexts::overwriteQuestion(target.folderPath, source.name.text()));
     if (answer == CopyHost::Answer::No)
         return false;
-    // Where the system cannot tell what a replace replaced, the name tells.
-    const qsizetype replacedRow =
-        writtenThisRun(target) ? m_writtenPaths.value(foldedPath(target.path()), -1) : -1;
+    // The run's own copy that the replace replaces, told before it is gone.
+    const qsizetype replacedRow = writtenRow(target);
     const platform::CopyOutcome second = copy(platform::TargetRule::Replace, false, {});
     if (answer == CopyHost::Answer::Cancel && m_mode != OverwriteMode::Overwrite) {
         m_mode = OverwriteMode::Overwrite;
@@ -654,7 +676,7 @@ void CopyJob::copyFolderContent(const Folder &source, const QString &sourcePath,
     if (target.valid()) {
         if (!m_treeTarget.valid)
             m_treeTarget = target.id();
-        if (target.id() == source.id()) {
+        if (platform::sameFolder(target, source)) {
             // The folder itself under another path: never copied onto itself.
             m_host.showMessage(CopyTexts::sameFolder(sourcePath));
             IsCopyDirectory_Failed = true;

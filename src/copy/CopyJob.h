@@ -70,7 +70,8 @@ private:
     bool copied(const platform::CopyOutcome &outcome, const Place &source, const Place &target,
                 MovedFolder *record);
     bool failedAt(const platform::CopyOutcome &outcome, const Place &target);
-    bool writtenThisRun(const Place &target) const;
+    qsizetype writtenRow(const Place &target);
+    const platform::NameRules &rulesOf(const platform::Folder &folder);
     void stopDestination(const platform::SystemResult &why);
     bool destinationStopped() const;
     bool enoughSpace();
@@ -103,14 +104,16 @@ private:
     // The top target folder of the tree in hand, which the walk never enters.
     platform::FileId m_treeTarget;
     // Every target this run has written, so that a later source never
-    // replaces one silently: by its identity, and by its path as a file
-    // system that ignores letter case or normalises names would see it
-    // (some report another identity for each spelling of a name). The value
-    // is the row whose source wrote it.
+    // replaces one silently: by its identity, and by its place as its file
+    // system compares names (Folder::placeOf) where the identity cannot tell
+    // (a file system that gives each spelling of a name an identity of its
+    // own, or a copy whose identity the system did not tell). The value is
+    // the row whose source wrote it.
     QHash<platform::FileId, qsizetype> m_writtenIds;
     QHash<QString, qsizetype> m_writtenPaths;
-    qsizetype m_row = -1;         // the row in hand
-    qsizetype m_destination = -1; // the destination in hand
+    QHash<quint64, platform::NameRules> m_rules; // per device, asked once
+    qsizetype m_row = -1;                        // the row in hand
+    qsizetype m_destination = -1;                // the destination in hand
     // Destinations the run stopped trying (no space, gone, read-only,
     // refused): why, and how many files were not copied there.
     struct Stop {

@@ -15,21 +15,22 @@ bool copiedAsItIs(const MovedFile *file, const platform::FileStamp &now, int des
 }
 
 // Deletes what `record` holds of `folder`; true when nothing is left in it.
-bool prune(const Folder &folder, const MovedFolder &record, int destinations)
+bool prune(const Folder &folder, const MovedFolder &record, const MoveRecord &run)
 {
+    const int destinations = run.destinations;
     bool empty = true;
     for (const platform::FolderEntry &entry : folder.list()) {
         if (entry.kind == EntryKind::Folder) {
             const MovedFolder *sub = record.findFolder(entry.name);
             const Folder child = sub ? folder.openChild(entry.name, false) : Folder();
-            if (!child.valid() || !prune(child, *sub, destinations) || sub->keepsFolder() ||
+            if (!child.valid() || !prune(child, *sub, run) || sub->keepsFolder() ||
                 !folder.removeEmptyFolder(entry.name).ok())
                 empty = false;
             continue;
         }
-        if (!copiedAsItIs(record.file(entry.name), folder.stampOf(entry.name, false),
-                          destinations) ||
-            !folder.removeFile(entry.name).ok())
+        const platform::FileStamp now = folder.stampOf(entry.name, false);
+        if (!copiedAsItIs(record.file(entry.name), now, destinations) ||
+            run.wrote(folder, entry.name, now) || !folder.removeFile(entry.name).ok())
             empty = false;
     }
     return empty;
@@ -79,11 +80,12 @@ MovePassResult deleteMovedSources(const CopyPlan &plan, const QList<bool> &IsNoC
         } else if (kind == EntryKind::Folder) {
             const MovedFolder *tree = rowRecord.findFolder(name);
             const Folder folder = tree ? parent.openChild(name, false) : Folder();
-            if (!folder.valid() || !prune(folder, *tree, record.destinations) ||
-                tree->keepsFolder() || !parent.removeEmptyFolder(name).ok())
+            if (!folder.valid() || !prune(folder, *tree, record) || tree->keepsFolder() ||
+                !parent.removeEmptyFolder(name).ok())
                 result.kept[i] = true;
-        } else if (!copiedAsItIs(rowRecord.file(name), parent.stampOf(name, false),
-                                 record.destinations)) {
+        } else if (const platform::FileStamp now = parent.stampOf(name, false);
+                   !copiedAsItIs(rowRecord.file(name), now, record.destinations) ||
+                   record.wrote(parent, name, now)) {
             result.kept[i] = true;
         } else {
             const platform::SystemResult deleted = parent.deleteFile(name);

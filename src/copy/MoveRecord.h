@@ -3,6 +3,10 @@
 #include "platform/Folder.h"
 #include "platform/NativeName.h"
 
+#include <QHash>
+#include <QSet>
+#include <QString>
+
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -42,4 +46,18 @@ struct MoveRecord {
     // file, or its folder with the tree below.
     std::vector<MovedFolder> rows;
     int destinations = 0;
+
+    // Notes a copy the run wrote, by its identity (when known) and, on a
+    // file system (`device`) without stable identities, by its place.
+    void noteWritten(const platform::FileId &id, quint64 device, const platform::NameRules &rules,
+                     const QString &place);
+    // Whether the entry `name` of `folder`, as it is now, is a copy the run
+    // wrote: such a source is never deleted, whatever the record of it says.
+    bool wrote(const platform::Folder &folder, const platform::NativeName &name,
+               const platform::FileStamp &now) const;
+
+private:
+    QSet<platform::FileId> m_writtenIds;
+    QSet<QString> m_writtenPlaces;
+    QHash<quint64, platform::NameRules> m_rules; // of the devices with places
 };

@@ -283,6 +283,7 @@ bool copyUnnamed(int in, const struct stat &st, Carried &carried, const Folder &
     TargetPlace place;
     place.folder = folder;
     place.name = target.native();
+    place.sourceFile = in;
     // An existing target refuses a fail-if-exists copy before any data moves.
     if (rule == TargetRule::FailIfExists) {
         if (const int error = checkTarget(place, rule, st)) {

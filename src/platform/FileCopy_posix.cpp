@@ -60,6 +60,7 @@ CopyOutcome copyRegularEntry(const Folder &from, const NativeName &name, bool fo
     }
 
     TargetPlace place;
+    place.sourceFile = in.get();
     quint64 n = 0;
     if (const int error = prepareTarget(place, to, target, rule, candidate, n, st, keep))
         return refusal(error);
@@ -146,6 +147,8 @@ CopyOutcome copyLinkEntry(const Folder &from, const NativeName &name, const Fold
     }
 
     TargetPlace place;
+    place.sourceFolder = int(FolderPrivate::handle(from));
+    place.sourceName = name.native();
     quint64 n = 0;
     if (const int error = prepareTarget(place, to, target, rule, candidate, n, st, keep))
         return refusal(error);
@@ -184,6 +187,8 @@ CopyOutcome copyFifoEntry(const Folder &from, const NativeName &name, bool follo
     if (!S_ISFIFO(st.st_mode))
         return failed(ENOTSUP);
     TargetPlace place;
+    place.sourceFolder = int(FolderPrivate::handle(from));
+    place.sourceName = name.native();
     quint64 n = 0;
     if (const int error = prepareTarget(place, to, target, rule, candidate, n, st, keep))
         return refusal(error);

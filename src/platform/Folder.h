@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/NameRules.h"
 #include "platform/NativeName.h"
 #include "platform/SystemResult.h"
 
@@ -95,6 +96,14 @@ public:
     // Whether this user may make entries in the folder.
     bool canWriteInto() const;
     FileId id() const;
+    // How the file system of this folder tells its entries apart.
+    NameRules nameRules() const;
+    // Where the entry `name` of this folder (the folder itself for an empty
+    // name) lies, as a file system without stable identities tells it: the
+    // device, and the path with every link resolved, folded by `rules`.
+    // Equal for two spellings of one entry; empty when the system cannot
+    // tell the folder's path.
+    QString placeOf(const NameRules &rules, const NativeName &name = {}) const;
 
     // Every entry but "." and "..", hidden ones included, in the order the
     // system lists them; the whole listing is read before it returns.

@@ -265,6 +265,16 @@ FileId Folder::id() const
     return m_id;
 }
 
+NameRules Folder::nameRules() const
+{
+    return m_handle >= 0 ? posix::nameRulesOf(int(m_handle)) : NameRules();
+}
+
+QString Folder::placeOf(const NameRules &rules, const NativeName &name) const
+{
+    return m_handle >= 0 ? posix::placeOf(int(m_handle), rules, name.native()) : QString();
+}
+
 QList<FolderEntry> Folder::list(SystemResult *error) const
 {
     QList<FolderEntry> entries;

@@ -197,6 +197,22 @@ FileId Folder::id() const
     return m_id;
 }
 
+NameRules Folder::nameRules() const
+{
+    // NTFS: one identity per file under every name; names ignore letter case.
+    NameRules rules;
+    rules.ignoresCase = true;
+    return rules;
+}
+
+QString Folder::placeOf(const NameRules &rules, const NativeName &name) const
+{
+    if (!valid())
+        return {};
+    const QString path = name.isEmpty() ? m_path : joined(m_path, name.native());
+    return QString::number(id().device, 16) + u':' + rules.folded(path);
+}
+
 QList<FolderEntry> Folder::list(SystemResult *error) const
 {
     QList<FolderEntry> entries;

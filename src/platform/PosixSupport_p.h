@@ -2,6 +2,8 @@
 // Helpers shared by the POSIX side of the platform layer; never included
 // outside src/platform.
 
+#include "platform/NameRules.h"
+
 #include <QFile>
 #include <QString>
 #include <QtGlobal>
@@ -66,6 +68,13 @@ inline mode_t copiedMode(mode_t source, mode_t keep)
 {
     return source & keep & ~(creationMask() & 022);
 }
+
+// How the file system of the open folder or file `fd` tells its entries
+// apart.
+NameRules nameRulesOf(int fd);
+// Where the entry `name` of the open folder `fd` (or `fd` itself for an
+// empty name) lies, as Folder::placeOf tells.
+QString placeOf(int fd, const NameRules &rules, const QByteArray &name = {});
 
 inline qint64 nanoseconds(const struct timespec &t)
 {

@@ -55,6 +55,11 @@ struct TargetPlace {
     QByteArray name;
     QByteArray tempName;
     FileId replaced; // the entry of the target's name that a replace replaces
+    // The source, to tell it by its path where its file system has no
+    // stable identities: its open file, or else its folder and name.
+    int sourceFile = -1;
+    int sourceFolder = -1;
+    QByteArray sourceName;
 };
 
 // ".<name>.fanfile-XXXXXX", the name shortened (at a character boundary)

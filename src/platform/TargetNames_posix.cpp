@@ -30,6 +30,26 @@ QByteArray temporaryName(const QByteArray &name)
     return temp;
 }
 
+namespace {
+
+// Whether the entry found under the target's name is the source although
+// its identity differs: another spelling of the source's path on a file
+// system that gives each spelling an identity of its own.
+bool sourceByName(const TargetPlace &place)
+{
+    const NameRules rules = posix::nameRulesOf(place.folder);
+    if (rules.stableIds)
+        return false;
+    const QString source =
+        place.sourceFile >= 0
+            ? posix::placeOf(place.sourceFile, rules)
+            : (place.sourceFolder >= 0 ? posix::placeOf(place.sourceFolder, rules, place.sourceName)
+                                       : QString());
+    return !source.isEmpty() && source == posix::placeOf(place.folder, rules, place.name);
+}
+
+} // namespace
+
 void removeTemporary(const TargetPlace &place)
 {
     ::unlinkat(place.folder, place.tempName.constData(), 0);
@@ -42,7 +62,7 @@ int checkTarget(TargetPlace &place, TargetRule rule, const struct stat &source,
     place.replaced = {};
     if (::fstatat(place.folder, place.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? 0 : errno;
-    if (st.st_dev == source.st_dev && st.st_ino == source.st_ino)
+    if (st.st_dev == source.st_dev && (st.st_ino == source.st_ino || sourceByName(place)))
         return kSameFile;
     if (rule == TargetRule::FailIfExists)
         return EEXIST;

@@ -36,6 +36,8 @@ class TestCopyJob : public QObject {
 private Q_SLOTS:
     void sameNameTwiceInOneRun_data();
     void sameNameTwiceInOneRun();
+    void namesThatOnlyFoldAlike_data();
+    void namesThatOnlyFoldAlike();
     void numberedNameTakenMeanwhile();
     void skipsMarkTheRow_data();
     void skipsMarkTheRow();
@@ -225,6 +227,54 @@ void TestCopyJob::sameNameTwiceInOneRun()
     QVERIFY(r.deleteMoved().refusalText.isEmpty());
     for (int i = 0; i < 2; ++i)
         QCOMPARE(QFile::exists(rows[i]), noCopyed[i]);
+}
+
+void TestCopyJob::namesThatOnlyFoldAlike_data()
+{
+    QTest::addColumn<QStringList>("names"); // of the two sources, in row order
+    QTest::addColumn<int>("old");           // the source whose name has an old target
+    QTest::addColumn<int>("mode");
+    const QStringList cases = strings({"Foo.txt", "foo.txt"});
+    // The composed and the decomposed form of one name.
+    const QStringList forms = {QStringLiteral("caf\u00e9.txt"), QStringLiteral("cafe\u0301.txt")};
+    for (const auto &[label, names] : {std::pair("case", cases), std::pair("form", forms)}) {
+        for (int old = 0; old < 2; ++old) {
+            QTest::addRow("%s, old target of source %d, overwrite", label, old + 1)
+                << names << old << 1;
+            QTest::addRow("%s, old target of source %d, ask, Yes", label, old + 1)
+                << names << old << 0;
+        }
+    }
+}
+
+// Where the file system tells the names apart, two sources whose names only
+// fold alike are two files: each replaces its own old target, neither is
+// taken for a copy this run made, and the move deletes both.
+void TestCopyJob::namesThatOnlyFoldAlike()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows folds letter case");
+#else
+    QFETCH(QStringList, names);
+    QFETCH(int, old);
+    QFETCH(int, mode);
+    TestDir dir;
+    const QStringList rows = {dir.file(QStringLiteral("s1/") + names[0], "first"),
+                              dir.file(QStringLiteral("s2/") + names[1], "second")};
+    const QString dst = dir.folder(QStringLiteral("D"));
+    dir.file(QStringLiteral("D/") + names[old], "old");
+    Run r(rows, {dst}, mode, true);
+    r.run();
+
+    QCOMPARE(r.host.messages, QStringList());
+    QCOMPARE(r.host.questions.size(), mode == 0 ? 1 : 0);
+    QCOMPARE(r.result.IsNoCopyed, (QList<bool>{false, false}));
+    QCOMPARE(rawNames(QFile::encodeName(dst)).size(), 2);
+    QCOMPARE(contentOf(dst + u'/' + names[0]), QByteArray("first"));
+    QCOMPARE(contentOf(dst + u'/' + names[1]), QByteArray("second"));
+    QVERIFY(r.deleteMoved().refusalText.isEmpty());
+    QVERIFY(!QFile::exists(rows[0]) && !QFile::exists(rows[1]));
+#endif
 }
 
 // A numbered copy never replaces a name taken while its data was copied,

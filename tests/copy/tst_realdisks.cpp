@@ -2,6 +2,7 @@
 #include "copy/CopyJob.h"
 #include "copy/CopyTexts.h"
 #include "copy/MovePass.h"
+#include "platform/FileCopy.h"
 #include "platform/PlatformError.h"
 #include "support/NameSwapper.h"
 #include "support/Strings.h"
@@ -33,6 +34,11 @@ class TestRealDisks : public QObject {
 private Q_SLOTS:
     void init();
     void moveIsDurableOnTheDiskItWrote();
+    void otherSpellingOfTheSource_data();
+    void otherSpellingOfTheSource();
+    void fileOntoItselfByAnotherSpelling_data();
+    void fileOntoItselfByAnotherSpelling();
+    void ownCopyIsNeverDeletedAsASource();
     void caseInsensitiveVolumeLosesNothing_data();
     void caseInsensitiveVolumeLosesNothing();
     void fullDestinationToldOnce_data();
@@ -195,6 +201,128 @@ void TestRealDisks::moveIsDurableOnTheDiskItWrote()
     QFile image(dir(QStringLiteral("data.img")));
     QVERIFY(image.open(QIODevice::ReadOnly));
     QVERIFY2(image.readAll().contains(content), "the moved data is not on the data disk");
+}
+
+void TestRealDisks::otherSpellingOfTheSource_data()
+{
+    QTest::addColumn<QString>("row");         // on the stick
+    QTest::addColumn<QString>("destination"); // on the stick
+    QTest::addColumn<bool>("inside"); // refused as inside the source, else as the same folder
+    QTest::addColumn<int>("mode");
+    for (int mode = 0; mode < 3; ++mode) {
+        QTest::addRow("folder into its folder's other spelling, mode %d", mode)
+            << "a/docs"
+            << "A" << false << mode;
+        QTest::addRow("file into its folder's other spelling, mode %d", mode)
+            << "a/docs/x.txt"
+            << "A/DOCS" << false << mode;
+        QTest::addRow("folder into itself in another case, mode %d", mode)
+            << "a/docs"
+            << "A/Docs" << false << mode;
+        QTest::addRow("destination inside the source in another case, mode %d", mode)
+            << "a"
+            << "A/DOCS/sub" << true << mode;
+    }
+}
+
+// On a FAT stick through FUSE each spelling of a name has an inode number
+// of its own. A move into another spelling of the source's own place is
+// refused with the same message as by identity: no question, nothing
+// copied onto itself, nothing deleted.
+void TestRealDisks::otherSpellingOfTheSource()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, destination);
+    QFETCH(bool, inside);
+    QFETCH(int, mode);
+    TestDir dir;
+    const QString stick = dir.folder(QStringLiteral("stick"));
+    Mount fat;
+    if (!fat.fat(dir(QStringLiteral("stick.img")), stick))
+        QSKIP("cannot make and mount a FAT image here (dosfstools, fusefat)");
+    dir.file(QStringLiteral("stick/a/docs/x.txt"), "x");
+    dir.file(QStringLiteral("stick/a/docs/sub/y.txt"), "y");
+    const QStringList before = treeOf(stick);
+    const QString source = stick + u'/' + row;
+    const QString target = stick + u'/' + destination;
+
+    Run r({source}, {target}, mode, true);
+    r.run();
+    QCOMPARE(r.host.messages,
+             QStringList{inside ? CopyTexts::destinationInsideSource(source, target)
+                                : CopyTexts::sameFolder(source)});
+    QCOMPARE(r.host.questions, QStringList());
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>{true});
+    QVERIFY(r.deleteMoved().refusalText.isEmpty());
+    QCOMPARE(treeOf(stick), before);
+}
+
+void TestRealDisks::fileOntoItselfByAnotherSpelling_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("ask") << 0;
+    QTest::newRow("overwrite") << 1;
+    QTest::newRow("numbered") << 2;
+}
+
+// The copy of a file onto another spelling of itself is refused as the same
+// file, in the platform's copy under every rule and in the single-file copy
+// of the job, which asks nothing about the source itself.
+void TestRealDisks::fileOntoItselfByAnotherSpelling()
+{
+    QFETCH(int, mode);
+    TestDir dir;
+    const QString stick = dir.folder(QStringLiteral("stick"));
+    Mount fat;
+    if (!fat.fat(dir(QStringLiteral("stick.img")), stick))
+        QSKIP("cannot make and mount a FAT image here (dosfstools, fusefat)");
+    const QString source = dir.file(QStringLiteral("stick/a/x.txt"), "only copy");
+    const QString other = stick + QStringLiteral("/A/X.TXT");
+
+    const platform::Folder from = platform::Folder::open(stick + QStringLiteral("/a"));
+    const platform::Folder to = platform::Folder::open(stick + QStringLiteral("/A"));
+    const platform::TargetRule rules[] = {platform::TargetRule::FailIfExists,
+                                          platform::TargetRule::Replace,
+                                          platform::TargetRule::Numbered};
+    const platform::CopyOutcome outcome = platform::copyEntry(
+        from, platform::NativeName::fromText(QStringLiteral("x.txt")), platform::EntryKind::File,
+        false, to, platform::NativeName::fromText(QStringLiteral("X.TXT")), rules[mode],
+        [](quint64 n) {
+            return platform::NativeName::fromText(QStringLiteral("X (%1).TXT").arg(n));
+        });
+    QCOMPARE(int(outcome.status), int(platform::CopyStatus::SameFile));
+
+    Run r({}, {}, mode, false);
+    CopyJob job(r.plan, r.host);
+    QVERIFY(!job.CopyOneFile(source, other));
+    QCOMPARE(r.host.questions, QStringList());
+    QCOMPARE(r.host.messages, QStringList{CopyTexts::sameFolder(source)});
+    QCOMPARE(treeOf(stick), strings({"a/", "a/x.txt = only copy"}));
+}
+
+// A source that is, under another spelling, a copy the move wrote earlier in
+// the run is not deleted: the copy would go with it.
+void TestRealDisks::ownCopyIsNeverDeletedAsASource()
+{
+    TestDir dir;
+    const QString stick = dir.folder(QStringLiteral("stick"));
+    Mount fat;
+    if (!fat.fat(dir(QStringLiteral("stick.img")), stick))
+        QSKIP("cannot make and mount a FAT image here (dosfstools, fusefat)");
+    dir.file(QStringLiteral("stick/sub/x.txt"), "old");
+    const QString tree = dir.folder(QStringLiteral("src/sub"));
+    dir.file(QStringLiteral("src/sub/x.txt"), "new");
+    const QString other = dir.folder(QStringLiteral("other"));
+    const QString ownCopy = stick + QStringLiteral("/SUB/X.TXT");
+
+    Run r({tree, ownCopy}, {stick, other}, 1, true);
+    r.run();
+    QCOMPARE(r.result.IsNoCopyed, (QList<bool>{false, false}));
+    const MovePassResult pass = r.deleteMoved();
+    QVERIFY(pass.refusalText.isEmpty());
+    QCOMPARE(pass.kept, (QList<bool>{false, true}));
+    QCOMPARE(contentOf(stick + QStringLiteral("/sub/x.txt")), QByteArray("new"));
+    QCOMPARE(contentOf(other + QStringLiteral("/sub/x.txt")), QByteArray("new"));
 }
 
 void TestRealDisks::caseInsensitiveVolumeLosesNothing_data()
