@@ -16,6 +16,10 @@ struct NameRules {
 
     // `name` (or a path) as the file system compares names.
     QString folded(const QString &name) const;
+
+    // Rules that fold whatever any file system folds: two places that
+    // differ under them differ everywhere.
+    static NameRules loosest() { return {false, true, true}; }
 };
 
 class Folder;

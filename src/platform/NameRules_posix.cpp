@@ -77,31 +77,37 @@ bool foldsCase(int fd)
     return true;
 }
 
+long typeOf(int fd)
+{
+    struct statfs fs;
+    return ::fstatfs(fd, &fs) == 0 ? long(fs.f_type) : 0;
+}
+
+// Where each spelling of a name can get an identity of its own.
+bool unstable(long type)
+{
+    return type == kFuse || type == kCifs || type == kSmb2;
+}
+
 } // namespace
+
+bool stableIds(int fd)
+{
+    return !unstable(typeOf(fd));
+}
 
 NameRules nameRulesOf(int fd)
 {
     NameRules rules;
-    struct statfs fs;
-    if (::fstatfs(fd, &fs) != 0)
-        return rules;
-    switch (long(fs.f_type)) {
-    case kFuse:
-    case kCifs:
-    case kSmb2:
-        // Each spelling of a name can get an identity of its own. Whether
-        // the forms of a name are one cannot be asked without a name to ask
-        // by: they are taken to be one.
+    const long type = typeOf(fd);
+    if (unstable(type)) {
+        // Whether the forms of a name are one cannot be asked without a
+        // name to ask by: they are taken to be one.
         rules.stableIds = false;
         rules.ignoresCase = foldsCase(fd);
         rules.ignoresForm = true;
-        break;
-    case kMsdos:
-    case kExfat:
+    } else if (type == kMsdos || type == kExfat) {
         rules.ignoresCase = true;
-        break;
-    default:
-        break;
     }
     return rules;
 }

@@ -70,8 +70,10 @@ inline mode_t copiedMode(mode_t source, mode_t keep)
 }
 
 // How the file system of the open folder or file `fd` tells its entries
-// apart.
+// apart, and whether its identities are stable, which alone is quicker to
+// tell.
 NameRules nameRulesOf(int fd);
+bool stableIds(int fd);
 // Where the entry `name` of the open folder `fd` (or `fd` itself for an
 // empty name) lies, as Folder::placeOf tells.
 QString placeOf(int fd, const NameRules &rules, const QByteArray &name = {});

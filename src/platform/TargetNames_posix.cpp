@@ -37,15 +37,24 @@ namespace {
 // system that gives each spelling an identity of its own.
 bool sourceByName(const TargetPlace &place)
 {
-    const NameRules rules = posix::nameRulesOf(place.folder);
-    if (rules.stableIds)
+    if (posix::stableIds(place.folder))
         return false;
-    const QString source =
-        place.sourceFile >= 0
-            ? posix::placeOf(place.sourceFile, rules)
-            : (place.sourceFolder >= 0 ? posix::placeOf(place.sourceFolder, rules, place.sourceName)
-                                       : QString());
-    return !source.isEmpty() && source == posix::placeOf(place.folder, rules, place.name);
+    const auto source = [&](const NameRules &rules) {
+        if (place.sourceFile >= 0)
+            return posix::placeOf(place.sourceFile, rules);
+        return place.sourceFolder >= 0 ? posix::placeOf(place.sourceFolder, rules, place.sourceName)
+                                       : QString();
+    };
+    const auto target = [&](const NameRules &rules) {
+        return posix::placeOf(place.folder, rules, place.name);
+    };
+    // How the file system folds names is asked only where it can matter.
+    const NameRules loosest = NameRules::loosest();
+    const QString loose = source(loosest);
+    if (loose.isEmpty() || loose != target(loosest))
+        return false;
+    const NameRules rules = posix::nameRulesOf(place.folder);
+    return source(rules) == target(rules);
 }
 
 } // namespace
