@@ -127,6 +127,14 @@ private:
     bool m_fuse = false;
 };
 
+// A FAT stick mounted at `dir`/stick for the life of `fat`; empty when this
+// machine cannot make one.
+QString stickIn(TestDir &dir, Mount &fat)
+{
+    const QString stick = dir.folder(QStringLiteral("stick"));
+    return fat.fat(dir(QStringLiteral("stick.img")), stick) ? stick : QString();
+}
+
 struct Run {
     CopyPlan plan;
     ScriptedCopyHost host;
@@ -236,9 +244,9 @@ void TestRealDisks::otherSpellingOfTheSource()
     QFETCH(bool, inside);
     QFETCH(int, mode);
     TestDir dir;
-    const QString stick = dir.folder(QStringLiteral("stick"));
     Mount fat;
-    if (!fat.fat(dir(QStringLiteral("stick.img")), stick))
+    const QString stick = stickIn(dir, fat);
+    if (stick.isEmpty())
         QSKIP("cannot make and mount a FAT image here (dosfstools, fusefat)");
     dir.file(QStringLiteral("stick/a/docs/x.txt"), "x");
     dir.file(QStringLiteral("stick/a/docs/sub/y.txt"), "y");
@@ -272,9 +280,9 @@ void TestRealDisks::fileOntoItselfByAnotherSpelling()
 {
     QFETCH(int, mode);
     TestDir dir;
-    const QString stick = dir.folder(QStringLiteral("stick"));
     Mount fat;
-    if (!fat.fat(dir(QStringLiteral("stick.img")), stick))
+    const QString stick = stickIn(dir, fat);
+    if (stick.isEmpty())
         QSKIP("cannot make and mount a FAT image here (dosfstools, fusefat)");
     const QString source = dir.file(QStringLiteral("stick/a/x.txt"), "only copy");
     const QString other = stick + QStringLiteral("/A/X.TXT");
@@ -305,9 +313,9 @@ void TestRealDisks::fileOntoItselfByAnotherSpelling()
 void TestRealDisks::ownCopyIsNeverDeletedAsASource()
 {
     TestDir dir;
-    const QString stick = dir.folder(QStringLiteral("stick"));
     Mount fat;
-    if (!fat.fat(dir(QStringLiteral("stick.img")), stick))
+    const QString stick = stickIn(dir, fat);
+    if (stick.isEmpty())
         QSKIP("cannot make and mount a FAT image here (dosfstools, fusefat)");
     dir.file(QStringLiteral("stick/sub/x.txt"), "old");
     const QString tree = dir.folder(QStringLiteral("src/sub"));
@@ -367,9 +375,9 @@ void TestRealDisks::caseInsensitiveVolumeLosesNothing()
     QFETCH(QList<bool>, noCopyed);
     QFETCH(int, copies);
     TestDir dir;
-    const QString stick = dir.folder(QStringLiteral("stick"));
     Mount fat;
-    if (!fat.fat(dir(QStringLiteral("stick.img")), stick))
+    const QString stick = stickIn(dir, fat);
+    if (stick.isEmpty())
         QSKIP("cannot make and mount a FAT image here (dosfstools, fusefat)");
     const QStringList sources = {
         dir.file((sameFolder ? QStringLiteral("t/") : QStringLiteral("X/")) + names[0], "first"),
