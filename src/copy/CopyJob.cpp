@@ -361,9 +361,8 @@ bool CopyJob::refusedPair(const QString &source, const QString &destination)
     const QString sourceFolder =
         platform::parentFolder(platform::withoutTrailingSeparators(source));
     // The same folder by its text, or by identity under another path (a
-    // link, a mount, another letter case).
-    // Where the file system gives each spelling of a name an identity of its
-    // own, the folded paths tell.
+    // link, a mount, another letter case), or where the file system gives
+    // each spelling of a name an identity of its own, by its folded path.
     const platform::FileId target = platform::fileIdOf(destination);
     const Folder to = Folder::open(destination);
     const Folder self = Folder::open(source);
