@@ -217,19 +217,19 @@ void TestRealDisks::otherSpellingOfTheSource_data()
     QTest::addColumn<QString>("destination"); // on the stick
     QTest::addColumn<bool>("inside"); // refused as inside the source, else as the same folder
     QTest::addColumn<int>("mode");
+    const struct {
+        const char *name, *row, *destination;
+        bool inside;
+    } cases[] = {
+        {"folder into its folder's other spelling", "a/docs", "A", false},
+        {"file into its folder's other spelling", "a/docs/x.txt", "A/DOCS", false},
+        {"folder into itself in another case", "a/docs", "A/Docs", false},
+        {"destination inside the source in another case", "a", "A/DOCS/sub", true},
+    };
     for (int mode = 0; mode < 3; ++mode) {
-        QTest::addRow("folder into its folder's other spelling, mode %d", mode)
-            << "a/docs"
-            << "A" << false << mode;
-        QTest::addRow("file into its folder's other spelling, mode %d", mode)
-            << "a/docs/x.txt"
-            << "A/DOCS" << false << mode;
-        QTest::addRow("folder into itself in another case, mode %d", mode)
-            << "a/docs"
-            << "A/Docs" << false << mode;
-        QTest::addRow("destination inside the source in another case, mode %d", mode)
-            << "a"
-            << "A/DOCS/sub" << true << mode;
+        for (const auto &c : cases)
+            QTest::addRow("%s, mode %d", c.name, mode)
+                << str(c.row) << str(c.destination) << c.inside << mode;
     }
 }
 
