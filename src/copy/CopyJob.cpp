@@ -444,7 +444,7 @@ bool CopyJob::copied(const platform::CopyOutcome &outcome, const Place &source, 
         // no complete copy: a move keeps the source.
         if (!outcome.attributesLost)
             record->addFile(source.name, outcome.source);
-        m_durable.add(target.folder, target.folderPath);
+        m_durable.add(target.folder, target.folderPath, outcome.written);
     }
     return true;
 }
@@ -629,8 +629,11 @@ void CopyJob::copyFolderContent(const Folder &source, const QString &sourcePath,
             making = true;
             target = targetParent.createChild(targetName, &error);
             created = target.valid();
-            if (created && record)
+            if (created && record) {
+                // The new folder's entry is in its parent.
+                m_durable.add(targetParent, platform::parentFolder(targetPath));
                 m_durable.add(target, targetPath);
+            }
         }
         if (error.kind == ErrorKind::UntrustedLink) {
             // Another user's link where the folder should be is not

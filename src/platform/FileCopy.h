@@ -113,7 +113,11 @@ CopyOutcome copySymlink(const QString &source, const QString &target, bool failI
 // before its source is deleted, without holding up the caller. The run notes
 // every folder it writes into; one open folder of each file system is kept,
 // so the file systems written are the ones written out, wherever a link or
-// a mount led the run, and no path is looked up again at the end. The
+// a mount led the run, and no path is looked up again at the end. Where
+// writing out a whole file system does not reach its device (FUSE, whose
+// daemon keeps its writes in the kernel's cache of its device or image
+// file; SMB), each file and folder written is synced by its name in the
+// folder kept open, and after FUSE every file system of the machine. The
 // writing runs on its own once started, and the caller polls it while it
 // keeps its windows alive. Dropping it before it finishes leaves it to
 // finish unobserved.
@@ -124,8 +128,9 @@ public:
     DurableWrite(const DurableWrite &) = delete;
     DurableWrite &operator=(const DurableWrite &) = delete;
 
-    // Notes that the run wrote into `folder`, shown as `path` in messages.
-    void add(const Folder &folder, const QString &path);
+    // Notes that the run wrote into `folder`, shown as `path` in messages:
+    // the entry `name`, or the folder itself when `name` is empty.
+    void add(const Folder &folder, const QString &path, const NativeName &name = {});
     bool empty() const;
     // Starts writing out every file system noted.
     void start();

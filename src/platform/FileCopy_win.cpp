@@ -487,7 +487,7 @@ DurableWrite::DurableWrite() : m_state(std::make_shared<State>())
 {
 }
 
-void DurableWrite::add(const Folder &folder, const QString &path)
+void DurableWrite::add(const Folder &folder, const QString &path, const NativeName &)
 {
     if (folder.valid() && !m_state->folders.contains(path))
         m_state->folders.append(path);

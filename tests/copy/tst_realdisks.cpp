@@ -39,6 +39,7 @@ private Q_SLOTS:
     void fileOntoItselfByAnotherSpelling_data();
     void fileOntoItselfByAnotherSpelling();
     void ownCopyIsNeverDeletedAsASource();
+    void moveIsDurableOnAFuseStick();
     void caseInsensitiveVolumeLosesNothing_data();
     void caseInsensitiveVolumeLosesNothing();
     void fullDestinationToldOnce_data();
@@ -52,14 +53,19 @@ private Q_SLOTS:
 
 namespace {
 
-bool run(const QString &program, const QStringList &arguments)
+// Runs a program; its output in `output`, when given.
+bool run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
+    if (!output)
+        process.setStandardOutputFile(QProcess::nullDevice());
     process.start(program, arguments);
-    return process.waitForFinished(60'000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    const bool ok = process.waitForFinished(60'000) &&
+                    process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return ok;
 }
 
 QString tool(const QString &name)
@@ -84,6 +90,8 @@ public:
             run(QStringLiteral("fusermount"), {QStringLiteral("-u"), m_at});
         else if (!m_at.isEmpty())
             ::umount2(QFile::encodeName(m_at).constData(), MNT_DETACH);
+        if (!m_loop.isEmpty())
+            run(tool(QStringLiteral("losetup")), {QStringLiteral("-d"), m_loop});
     }
 
     bool tmpfs(const QString &at, const QByteArray &size)
@@ -108,14 +116,26 @@ public:
         return true;
     }
 
-    // A FAT image through FUSE: a USB stick.
-    bool fat(const QString &image, const QString &at)
+    // A FAT image through FUSE: a USB stick. With `asDevice` the daemon
+    // writes a loop device on the image, as it writes a stick's device: what
+    // it wrote stays in the device's cache until written out, and the image
+    // file holds what reached the device.
+    bool fat(const QString &image, const QString &at, bool asDevice = false)
     {
         const QString mkfs = tool(QStringLiteral("mkfs.fat"));
         const QString fusefat = tool(QStringLiteral("fusefat"));
-        if (mkfs.isEmpty() || fusefat.isEmpty() || !emptyImage(image, 16 << 20) ||
-            !run(mkfs, {image}) ||
-            !run(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, at}))
+        if (mkfs.isEmpty() || fusefat.isEmpty() || !emptyImage(image, 16 << 20))
+            return false;
+        QString device = image;
+        if (asDevice) {
+            QByteArray loop;
+            if (!run(tool(QStringLiteral("losetup")),
+                     {QStringLiteral("--find"), QStringLiteral("--show"), image}, &loop))
+                return false;
+            m_loop = device = QString::fromLocal8Bit(loop.trimmed());
+        }
+        if (!run(mkfs, {device}) ||
+            !run(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), device, at}))
             return false;
         m_at = at;
         m_fuse = true;
@@ -124,6 +144,7 @@ public:
 
 private:
     QString m_at;
+    QString m_loop;
     bool m_fuse = false;
 };
 
@@ -331,6 +352,54 @@ void TestRealDisks::ownCopyIsNeverDeletedAsASource()
     QCOMPARE(pass.kept, (QList<bool>{false, true}));
     QCOMPARE(contentOf(stick + QStringLiteral("/sub/x.txt")), QByteArray("new"));
     QCOMPARE(contentOf(other + QStringLiteral("/sub/x.txt")), QByteArray("new"));
+}
+
+// A move onto a FUSE FAT stick: once the job is done, before the sources go,
+// every moved file is on the stick's device with the folder entries that
+// name it, as an unplug would leave it. The image file is read as the loop
+// device left it, without any sync: what the daemon wrote and only the
+// device's cache holds is not in it. (This proves the way out of the kernel's
+// caches; fusefat itself keeps no data back.)
+void TestRealDisks::moveIsDurableOnAFuseStick()
+{
+    TestDir dir;
+    const QString stick = dir.folder(QStringLiteral("stick"));
+    Mount fat;
+    if (!fat.fat(dir(QStringLiteral("stick.img")), stick, true))
+        QSKIP("cannot make and mount a FAT stick on a loop device here");
+    QList<QByteArray> tags;
+    QStringList names;
+    // More folders than the durable write holds open at once.
+    for (int i = 0; i < 70; ++i) {
+        const QByteArray content = marker(i % 20 == 0 ? 40 << 10 : 1000);
+        tags.append(content.left(40));
+        names.append(QStringLiteral("photos/%1/p%2.jpg").arg(i).arg(i));
+        dir.file(QStringLiteral("src/") + names.last(), content);
+    }
+    dir.file(QStringLiteral("single.txt"), marker(4096));
+    tags.append(contentOf(dir(QStringLiteral("single.txt"))).left(40));
+
+    Run r({dir(QStringLiteral("src/photos")), dir(QStringLiteral("single.txt"))}, {stick}, 1, true);
+    r.run();
+    QCOMPARE(r.result.IsNoCopyed, (QList<bool>{false, false}));
+    QVERIFY(r.host.waitedForDisk);
+    QVERIFY(r.deleteMoved().refusalText.isEmpty());
+    QVERIFY(!QFileInfo::exists(dir(QStringLiteral("src/photos"))));
+
+    QFile image(dir(QStringLiteral("stick.img")));
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    const QByteArray onDevice = image.readAll();
+    for (const QByteArray &tag : std::as_const(tags))
+        QVERIFY2(onDevice.contains(tag), "moved data is not on the stick's device");
+    // The folders and entries that name the files are there too.
+    const QString copy = dir(QStringLiteral("unplugged.img"));
+    QVERIFY(QFile::copy(image.fileName(), copy));
+    QByteArray listing;
+    QVERIFY(run(tool(QStringLiteral("fsck.fat")),
+                {QStringLiteral("-n"), QStringLiteral("-l"), copy}, &listing));
+    names.append(QStringLiteral("single.txt"));
+    for (const QString &name : std::as_const(names))
+        QVERIFY2(listing.contains(QByteArray("/" + name.toUtf8() + " ")), qPrintable(name));
 }
 
 void TestRealDisks::caseInsensitiveVolumeLosesNothing_data()
