@@ -67,7 +67,8 @@ platform::TargetRule ruleOf(OverwriteMode mode)
                                               : platform::TargetRule::Numbered;
 }
 
-// The bytes of the regular files at every depth below `folder`.
+// The bytes that copies of the regular files at every depth below `folder`
+// write.
 qint64 bytesBelow(const Folder &folder)
 {
     qint64 bytes = 0;
@@ -77,7 +78,7 @@ qint64 bytesBelow(const Folder &folder)
             if (sub.valid())
                 bytes += bytesBelow(sub);
         } else {
-            bytes += qMax<qint64>(0, folder.fileSizeOf(entry.name));
+            bytes += qMax<qint64>(0, folder.copiedBytesOf(entry.name));
         }
     }
     return bytes;
@@ -86,7 +87,7 @@ qint64 bytesBelow(const Folder &folder)
 qint64 bytesOf(const QString &path)
 {
     if (platform::fileExists(path))
-        return qMax<qint64>(0, platform::fileSize(path));
+        return qMax<qint64>(0, platform::copiedBytes(path));
     const Folder folder = Folder::open(path);
     return folder.valid() ? bytesBelow(folder) : 0;
 }
@@ -235,7 +236,8 @@ bool CopyJob::enoughSpace()
     for (const QString &destination : std::as_const(m_plan.destinations)) {
         const platform::FileId id = platform::fileIdOf(destination);
         const platform::SpaceInfo space = platform::spaceOf(destination);
-        if (!id.valid || !space.valid)
+        // Onto a file system that tells no size there is nothing to check.
+        if (!id.valid || !space.valid || !space.sized)
             continue;
         if (!volumes.contains(id.device))
             order.append(id.device);
@@ -243,8 +245,9 @@ bool CopyJob::enoughSpace()
         volume.destinations.append(destination);
         volume.available = space.available;
     }
-    // The sources cannot need more than their file systems hold: only when
-    // that much might not fit are the sources summed.
+    // The sources cannot need more than their file systems hold, where the
+    // bytes in use bound the files: only when that much might not fit are
+    // the sources summed.
     qint64 bound = 0;
     QSet<quint64> sourceVolumes;
     for (qsizetype i = 0; i < m_plan.rows.size(); ++i) {
@@ -255,7 +258,8 @@ bool CopyJob::enoughSpace()
             continue;
         sourceVolumes.insert(id.device);
         const platform::SpaceInfo space = platform::spaceOf(m_plan.rows.at(i));
-        bound = space.valid ? bound + space.used : std::numeric_limits<qint64>::max() / 4;
+        bound = space.valid && space.usedBoundsFiles ? bound + space.used
+                                                     : std::numeric_limits<qint64>::max() / 4;
     }
     const auto mayNotFit = [&](const Volume &volume, qint64 bytes) {
         return bytes > 0 && bytes > volume.available / volume.destinations.size();

@@ -42,6 +42,12 @@ QDateTime lastWriteTime(const QString &path, SystemResult *error = nullptr);
 // none or it is a folder.
 qint64 fileSize(const QString &path);
 
+// The bytes a copy of the file at `path` (links followed) writes: where the
+// copy keeps holes (POSIX), the data a sparse file holds rather than its
+// size; a file that reports nothing allocated counts its size, as some file
+// systems report no allocation at all. -1 as for fileSize.
+qint64 copiedBytes(const QString &path);
+
 // The space of the file system that holds `path` (links followed): the bytes
 // this user may still write there, and the bytes in use. valid is false when
 // the file system cannot be asked.
@@ -49,6 +55,13 @@ struct SpaceInfo {
     qint64 available = 0;
     qint64 used = 0;
     bool valid = false;
+    // The file system tells its size; some report none at all (a FUSE daemon
+    // that does not say, ramfs), and their available bytes mean nothing.
+    bool sized = false;
+    // The bytes in use are at least the bytes of the files it holds: not so
+    // where files come from below (overlay), may be compressed, or where a
+    // FUSE daemon reports what it likes.
+    bool usedBoundsFiles = false;
 };
 SpaceInfo spaceOf(const QString &path);
 

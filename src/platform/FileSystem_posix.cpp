@@ -2,7 +2,7 @@
 
 #include "platform/PosixSupport_p.h"
 
-#include <sys/statvfs.h>
+#include <sys/vfs.h>
 
 namespace platform {
 
@@ -80,13 +80,26 @@ qint64 fileSize(const QString &path)
     return statFollow(path, st) && !S_ISDIR(st.st_mode) ? qint64(st.st_size) : -1;
 }
 
+qint64 copiedBytes(const QString &path)
+{
+    return path.isEmpty() ? -1 : posix::copiedBytesAt(AT_FDCWD, nativePath(path).constData(), 0);
+}
+
 SpaceInfo spaceOf(const QString &path)
 {
-    struct statvfs fs;
-    if (::statvfs(posix::nativePath(path).constData(), &fs) != 0)
+    struct statfs fs;
+    if (::statfs(posix::nativePath(path).constData(), &fs) != 0)
         return {};
     const qint64 unit = qint64(fs.f_frsize ? fs.f_frsize : fs.f_bsize);
-    return {qint64(fs.f_bavail) * unit, qint64(fs.f_blocks - fs.f_bfree) * unit, true};
+    SpaceInfo space{qint64(fs.f_bavail) * unit, qint64(fs.f_blocks - fs.f_bfree) * unit, true};
+    space.sized = fs.f_blocks > 0;
+    // Local file systems that store every file's data once, uncompressed.
+    constexpr long Ext = 0xEF53, Xfs = 0x58465342, Tmpfs = 0x01021994, Fat = 0x4d44,
+                   Exfat = 0x2011BAB0;
+    const long type = long(fs.f_type);
+    space.usedBoundsFiles = space.sized && (type == Ext || type == Xfs || type == Tmpfs ||
+                                            type == Fat || type == Exfat);
+    return space;
 }
 
 } // namespace platform

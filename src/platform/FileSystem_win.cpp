@@ -82,6 +82,12 @@ qint64 fileSize(const QString &path)
     return (qint64(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+qint64 copiedBytes(const QString &path)
+{
+    // The system's copy writes every byte of a file, holes included.
+    return fileSize(path);
+}
+
 SpaceInfo spaceOf(const QString &path)
 {
     ULARGE_INTEGER available, total, free;
@@ -94,7 +100,10 @@ SpaceInfo spaceOf(const QString &path)
     if (!::GetDiskFreeSpaceExW(wide(folder), &available, &total, &free) &&
         !::GetDiskFreeSpaceExW(wide(path), &available, &total, &free))
         return {};
-    return {qint64(available.QuadPart), qint64(total.QuadPart - free.QuadPart), true};
+    SpaceInfo space{qint64(available.QuadPart), qint64(total.QuadPart - free.QuadPart), true};
+    space.sized = total.QuadPart > 0;
+    space.usedBoundsFiles = space.sized;
+    return space;
 }
 
 } // namespace platform

@@ -116,6 +116,9 @@ public:
     // `name` is no regular file or cannot be read. Where the file system
     // would ask a server for it, the size it last knew is good enough.
     qint64 fileSizeOf(const NativeName &name) const;
+    // The bytes a copy of the regular file `name` (a link is not followed)
+    // writes, as copiedBytes tells them; -1 as for fileSizeOf.
+    qint64 copiedBytesOf(const NativeName &name) const;
 
     // Gives this folder the permission bits of `source`, less the group and
     // other write bits that the process's creation mask takes away, with its

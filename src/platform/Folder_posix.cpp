@@ -343,6 +343,11 @@ qint64 Folder::fileSizeOf(const NativeName &name) const
     return qint64(st.stx_size);
 }
 
+qint64 Folder::copiedBytesOf(const NativeName &name) const
+{
+    return posix::copiedBytesAt(int(m_handle), name.native().constData(), AT_SYMLINK_NOFOLLOW);
+}
+
 SystemResult Folder::takePermissionsOf(const Folder &source, bool *attributesLost) const
 {
     const int target = int(m_handle);

@@ -274,6 +274,12 @@ qint64 Folder::fileSizeOf(const NativeName &name) const
     return (qint64(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+qint64 Folder::copiedBytesOf(const NativeName &name) const
+{
+    // The system's copy writes every byte of a file, holes included.
+    return fileSizeOf(name);
+}
+
 SystemResult Folder::takePermissionsOf(const Folder &source, bool *attributesLost) const
 {
     // Access rules come from the folder it is made in; the attributes

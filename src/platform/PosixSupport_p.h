@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -77,6 +78,21 @@ bool stableIds(int fd);
 // Where the entry `name` of the open folder `fd` (or `fd` itself for an
 // empty name) lies, as Folder::placeOf tells.
 QString placeOf(int fd, const NameRules &rules, const QByteArray &name = {});
+
+// What copiedBytes tells of the entry `name` of the folder `folder`
+// (AT_FDCWD: a path), with statx's `flags`.
+inline qint64 copiedBytesAt(int folder, const char *name, int flags)
+{
+    struct statx st;
+    if (::statx(folder, name, flags | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
+                STATX_TYPE | STATX_SIZE | STATX_BLOCKS, &st) != 0 ||
+        !S_ISREG(st.stx_mode))
+        return -1;
+    const qint64 size = qint64(st.stx_size);
+    if (!(st.stx_mask & STATX_BLOCKS) || st.stx_blocks == 0)
+        return size;
+    return qMin(size, qint64(st.stx_blocks) * 512);
+}
 
 inline qint64 nanoseconds(const struct timespec &t)
 {

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 using Answer = CopyHost::Answer;
+using namespace Qt::StringLiterals;
 
 // Copies and moves on disks as users have them, each mounted for the test
 // (so these run as root only): a data disk below the destination, a FAT
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void caseInsensitiveVolumeLosesNothing();
     void fullDestinationToldOnce_data();
     void fullDestinationToldOnce();
+    void spaceCheckedAsTheCopyNeeds_data();
+    void spaceCheckedAsTheCopyNeeds();
     void anotherUsersLinkIsNotFollowed();
     void linkSwappedWhileCopyingIsNotFollowed();
     void linkTextIsJudgedOnTheWay_data();
@@ -96,8 +99,14 @@ public:
 
     bool tmpfs(const QString &at, const QByteArray &size)
     {
-        if (::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0,
-                    QByteArray("size=" + size).constData()) != 0)
+        return kernel("tmpfs", at, "size=" + size);
+    }
+
+    // A file system of the kernel's without a device (tmpfs, ramfs, overlay).
+    bool kernel(const char *type, const QString &at, const QByteArray &options = {})
+    {
+        if (::mount(type, QFile::encodeName(at).constData(), type, 0,
+                    options.isEmpty() ? nullptr : options.constData()) != 0)
             return false;
         m_at = at;
         return true;
@@ -520,6 +529,66 @@ void TestRealDisks::fullDestinationToldOnce()
     QVERIFY(r.deleteMoved().refusalText.isEmpty());
     QCOMPARE(QDir(dir(QStringLiteral("src/t"))).entryList(QDir::Files).size(), 40);
     QVERIFY(QFileInfo::exists(single));
+}
+
+void TestRealDisks::spaceCheckedAsTheCopyNeeds_data()
+{
+    QTest::addColumn<QString>("source");      // plain, sparse, overlay
+    QTest::addColumn<QString>("destination"); // tmpfs (1 MB), ramfs (tells no size)
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("2 MB onto 1 MB") << u"plain"_s << u"tmpfs"_s << true;
+    QTest::newRow("sparse, 64 KB of data in 200 MB") << u"sparse"_s << u"tmpfs"_s << false;
+    QTest::newRow("2 MB onto a file system without a size") << u"plain"_s << u"ramfs"_s << false;
+    // An overlay tells the space of its upper layer, which holds nothing.
+    QTest::newRow("2 MB from an overlay onto 1 MB") << u"overlay"_s << u"tmpfs"_s << true;
+}
+
+// The question about space comes where the copy would not fit, counting
+// what the copy writes, and only where the destination tells its size.
+void TestRealDisks::spaceCheckedAsTheCopyNeeds()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(bool, asked);
+    TestDir dir;
+    const QString to = dir.folder(QStringLiteral("to"));
+    Mount target;
+    if (destination == u"tmpfs"_s ? !target.tmpfs(to, "1m") : !target.kernel("ramfs", to))
+        QSKIP("cannot mount the destination here");
+    const QByteArray data(64 << 10, 's');
+    QString row = dir.file(QStringLiteral("lower/t/big.bin"), QByteArray(2 << 20, 'b'));
+    Mount upper, overlay;
+    if (source == u"sparse"_s) {
+        row = dir.file(QStringLiteral("sparse.bin"), data);
+        QFile file(row);
+        QVERIFY(file.resize(200 << 20)); // a hole after the data
+    } else if (source == u"overlay"_s) {
+        const QString layers = dir.folder(QStringLiteral("layers"));
+        const QString merged = dir.folder(QStringLiteral("merged"));
+        if (!upper.tmpfs(layers, "64m"))
+            QSKIP("cannot mount a tmpfs here");
+        dir.folder(QStringLiteral("layers/upper"));
+        dir.folder(QStringLiteral("layers/work"));
+        if (!overlay.kernel("overlay", merged,
+                            "lowerdir=" + QFile::encodeName(dir(QStringLiteral("lower"))) +
+                                ",upperdir=" + QFile::encodeName(layers) +
+                                "/upper,workdir=" + QFile::encodeName(layers) + "/work"))
+            QSKIP("cannot mount an overlay here");
+        row = merged + QStringLiteral("/t");
+    }
+
+    Run r({row}, {to}, 1, false);
+    r.host.goOn = false;
+    r.run();
+    QCOMPARE(r.host.goOnQuestions.size(), asked ? 1 : 0);
+    if (asked) {
+        QVERIFY(r.host.goOnQuestions[0].startsWith(u'"' + to + u'"'));
+        QVERIFY(QDir(to).isEmpty());
+        return;
+    }
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>{false});
+    const QString copy = to + u'/' + QFileInfo(row).fileName();
+    QCOMPARE(QFileInfo(copy).size(), QFileInfo(row).size());
 }
 
 // In a folder others can write, a link made by another user where a folder
