@@ -84,12 +84,16 @@ struct DurableWrite::State {
     QString failedFolder;
     SystemResult result;
 
-    ~State()
+    ~State() { closeAll(); }
+
+    void closeAll()
     {
         for (const auto &folder : folders)
             ::close(folder.first);
         for (const Written &entry : written)
             ::close(entry.folder);
+        folders.clear();
+        written.clear();
     }
 
     // Syncs the files written into one folder, then the folder; false with
@@ -211,6 +215,9 @@ void DurableWrite::start()
         // or image files goes out with everything else.
         if (result.ok() && state->syncAll)
             ::sync();
+        // Nothing is held open once the caller learns that it is done: the
+        // medium can be unmounted at once.
+        state->closeAll();
         const std::lock_guard lock(state->mutex);
         state->failedFolder = failed;
         state->result = result;

@@ -14,12 +14,15 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTest>
 
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 using Answer = CopyHost::Answer;
@@ -41,6 +44,7 @@ private Q_SLOTS:
     void fileOntoItselfByAnotherSpelling();
     void ownCopyIsNeverDeletedAsASource();
     void moveIsDurableOnAFuseStick();
+    void moveKeepsSourcesWhenTheDaemonIsGone();
     void caseInsensitiveVolumeLosesNothing_data();
     void caseInsensitiveVolumeLosesNothing();
     void fullDestinationToldOnce_data();
@@ -89,8 +93,8 @@ class Mount {
 public:
     ~Mount()
     {
-        if (m_fuse)
-            run(QStringLiteral("fusermount"), {QStringLiteral("-u"), m_at});
+        if (m_fuse && !run(QStringLiteral("fusermount"), {QStringLiteral("-u"), m_at}))
+            run(QStringLiteral("fusermount"), {QStringLiteral("-u"), QStringLiteral("-z"), m_at});
         else if (!m_at.isEmpty())
             ::umount2(QFile::encodeName(m_at).constData(), MNT_DETACH);
         if (!m_loop.isEmpty())
@@ -149,6 +153,28 @@ public:
         m_at = at;
         m_fuse = true;
         return true;
+    }
+
+    // Ends the FUSE daemon of the mount, as a crash would, and waits until
+    // the mount answers that it is gone.
+    bool killDaemon()
+    {
+        const QByteArray at = QFile::encodeName(m_at);
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (pid.toInt() <= 0 || !cmdline.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> words = cmdline.readAll().split('\0');
+            if (words.value(0).endsWith("fusefat") && words.contains(at))
+                ::kill(pid.toInt(), SIGKILL);
+        }
+        for (int i = 0; i < 500; ++i) {
+            struct statfs fs;
+            if (::statfs(at.constData(), &fs) != 0 && errno == ENOTCONN)
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
     }
 
 private:
@@ -409,6 +435,39 @@ void TestRealDisks::moveIsDurableOnAFuseStick()
     names.append(QStringLiteral("single.txt"));
     for (const QString &name : std::as_const(names))
         QVERIFY2(listing.contains(QByteArray("/" + name.toUtf8() + " ")), qPrintable(name));
+}
+
+// The stick's daemon ends before the copies are out: nothing is deleted, and
+// the user is told why.
+void TestRealDisks::moveKeepsSourcesWhenTheDaemonIsGone()
+{
+    TestDir dir;
+    const QString stick = dir.folder(QStringLiteral("stick"));
+    Mount fat;
+    if (!fat.fat(dir(QStringLiteral("stick.img")), stick))
+        QSKIP("cannot make and mount a FAT image here (dosfstools, fusefat)");
+    const QStringList sources = {dir.file(QStringLiteral("src/a.txt"), "a"),
+                                 dir.file(QStringLiteral("src/t/b.txt"), "b")};
+    struct Host : ScriptedCopyHost {
+        Mount *mount = nullptr;
+        bool killed = false;
+        void waitingForDisk() override
+        {
+            ScriptedCopyHost::waitingForDisk();
+            killed = mount->killDaemon();
+        }
+    };
+    Run r({sources[0], dir(QStringLiteral("src/t"))}, {stick}, 1, true);
+    Host host;
+    host.mount = &fat;
+    r.result = CopyJob(r.plan, host).run();
+    QVERIFY(host.killed);
+    QCOMPARE(r.result.IsNoCopyed, (QList<bool>{true, true}));
+    QCOMPARE(host.messages,
+             QStringList{CopyTexts::notDurable(stick, platform::systemErrorText(ENOTCONN))});
+    QVERIFY(r.deleteMoved().refusalText.isEmpty());
+    for (const QString &source : sources)
+        QVERIFY(QFileInfo::exists(source));
 }
 
 void TestRealDisks::caseInsensitiveVolumeLosesNothing_data()
