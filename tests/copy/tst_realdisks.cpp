@@ -442,9 +442,9 @@ void TestRealDisks::moveIsDurableOnAFuseStick()
 void TestRealDisks::moveKeepsSourcesWhenTheDaemonIsGone()
 {
     TestDir dir;
-    const QString stick = dir.folder(QStringLiteral("stick"));
     Mount fat;
-    if (!fat.fat(dir(QStringLiteral("stick.img")), stick))
+    const QString stick = stickIn(dir, fat);
+    if (stick.isEmpty())
         QSKIP("cannot make and mount a FAT image here (dosfstools, fusefat)");
     const QStringList sources = {dir.file(QStringLiteral("src/a.txt"), "a"),
                                  dir.file(QStringLiteral("src/t/b.txt"), "b")};
