@@ -125,6 +125,17 @@ struct DurableWrite::State {
         return true;
     }
 
+    // A folder written into that cannot be held open (no descriptor left)
+    // would never be written out: the whole write fails, so that no source
+    // is deleted on its account.
+    void cannotHold(const QString &path)
+    {
+        if (!result.ok())
+            return;
+        result = SystemResult::fromErrno(errno);
+        failedFolder = path;
+    }
+
     // Syncs and closes the oldest folder of `written`.
     void syncOldest()
     {
@@ -163,7 +174,7 @@ void DurableWrite::add(const Folder &folder, const QString &path, const NativeNa
     if (*kind == WriteOut::WholeFileSystem) {
         const int fd = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
         if (fd < 0)
-            return;
+            return state.cannotHold(path);
         state.devices.insert(id.device);
         state.folders.emplace_back(fd, path);
         return;
@@ -175,7 +186,7 @@ void DurableWrite::add(const Folder &folder, const QString &path, const NativeNa
     if (entry == state.written.rend()) {
         const int fd = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
         if (fd < 0)
-            return;
+            return state.cannotHold(path);
         if (state.written.size() >= MaxOpenFolders)
             state.syncOldest();
         state.written.push_back({fd, path, id, {}});
@@ -187,7 +198,8 @@ void DurableWrite::add(const Folder &folder, const QString &path, const NativeNa
 
 bool DurableWrite::empty() const
 {
-    return m_state->folders.empty() && m_state->written.empty() && !m_state->syncAll;
+    return m_state->folders.empty() && m_state->written.empty() && !m_state->syncAll &&
+           m_state->result.ok();
 }
 
 void DurableWrite::start()

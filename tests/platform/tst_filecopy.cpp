@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +127,7 @@ private Q_SLOTS:
     void followsLinkedSource();
     void copiesLinkAsLink();
     void durableWrite();
+    void durableWriteWithoutDescriptors();
     void keepsAccessRulesAndAttributes_data();
     void keepsAccessRulesAndAttributes();
     void grantsNoMoreWhereRulesCannotBeKept_data();
@@ -503,6 +506,36 @@ void TestFileCopy::durableWrite()
     QVERIFY(write.wait(60'000));
     QVERIFY(write.result().ok());
     QCOMPARE(write.failedFolder(), QString());
+}
+
+// A folder written into that cannot be held for the write-out (no
+// descriptor left) fails the write: its file system would not be written
+// out, and a move must not delete its sources.
+void TestFileCopy::durableWriteWithoutDescriptors()
+{
+    TestDir dir;
+    const QString folder = dir.folder(QStringLiteral("一"));
+    const platform::Folder open = platform::Folder::open(folder);
+    QVERIFY(open.valid());
+    platform::DurableWrite write;
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+    write.add(open, folder);
+    for (const int fd : taken)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    QVERIFY(!write.empty());
+    write.start();
+    QVERIFY(write.wait(60'000));
+    QCOMPARE(write.result().kind, platform::ErrorKind::Other);
+    QCOMPARE(write.result().code, EMFILE);
+    QCOMPARE(write.failedFolder(), folder);
 }
 
 void TestFileCopy::keepsAccessRulesAndAttributes_data()
