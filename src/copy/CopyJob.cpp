@@ -24,6 +24,29 @@ QString targetOf(const QString &source, const QString &destination)
     return platform::joinPath(destination, platform::entryName(source));
 }
 
+namespace {
+
+// Whether the system refuses to say what is at `path` (a folder on the way
+// that this user may not search), as opposed to nothing being there. Such a
+// source is tried as a file, so that it fails with a message instead of
+// being skipped as gone.
+bool hiddenSource(const QString &path)
+{
+    platform::SystemResult error;
+    const Folder folder = Folder::open(platform::parentFolder(path), &error);
+    if (folder.valid())
+        folder.kindOf(NativeName::fromText(platform::fileName(path)), true, &error);
+    return !error.ok() && error.kind != ErrorKind::NotFound && error.kind != ErrorKind::NotFolder;
+}
+
+// Whether the run copies the source at `path` as one file.
+bool copiedAsFile(const QString &path)
+{
+    return platform::fileExists(path) || (!platform::directoryExists(path) && hiddenSource(path));
+}
+
+} // namespace
+
 qint64 countRunFiles(const CopyPlan &plan)
 {
     qint64 files = 0;
@@ -32,7 +55,7 @@ qint64 countRunFiles(const CopyPlan &plan)
             continue;
         const QString &path = plan.rows.at(i);
         // A root is refused, so its files are never counted.
-        if (platform::fileExists(path))
+        if (copiedAsFile(path))
             ++files;
         else if (platform::directoryExists(path) && !platform::entryName(path).isEmpty())
             files += platform::countFiles(path);
@@ -151,15 +174,14 @@ CopyResult CopyJob::run()
                     result.IsNoCopyed[i] = true;
                 } else if (destinationStopped()) {
                     // Counted, not tried: the files of the source here.
-                    const qint64 files =
-                        platform::fileExists(source) ? 1 : platform::countFiles(source);
+                    const qint64 files = copiedAsFile(source) ? 1 : platform::countFiles(source);
                     m_stops[m_destination].files += files;
                     for (qint64 k = 0; k < files; ++k)
                         m_host.stepDone();
                     m_host.keepGoing();
                     if (files > 0 || platform::directoryExists(source))
                         result.IsNoCopyed[i] = true;
-                } else if (platform::fileExists(source)) {
+                } else if (copiedAsFile(source)) {
                     const QString sourceFolder = platform::parentFolder(source);
                     const Folder from = Folder::open(sourceFolder);
                     const Folder to = openDestination(destination);
@@ -517,7 +539,10 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
         // A destination that fails as a whole is told once, at the end.
         if (failedAt(first, target))
             return false;
-        if (m_mode != OverwriteMode::Ask) {
+        // The question is about a target that is there: a copy that failed
+        // for any other reason (a source that cannot be read, a name the
+        // target's file system refuses) is a failure in every mode.
+        if (m_mode != OverwriteMode::Ask || first.status != platform::CopyStatus::TargetExists) {
             m_host.showMessage(CopyTexts::failure(source.path(), target.folderPath));
             return false;
         }

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void sameNameTwiceInOneRun();
     void namesThatOnlyFoldAlike_data();
     void namesThatOnlyFoldAlike();
+    void questionOnlyForAnExistingTarget_data();
+    void questionOnlyForAnExistingTarget();
     void numberedNameTakenMeanwhile();
     void skipsMarkTheRow_data();
     void skipsMarkTheRow();
@@ -275,6 +277,116 @@ void TestCopyJob::namesThatOnlyFoldAlike()
     QVERIFY(r.deleteMoved().refusalText.isEmpty());
     QVERIFY(!QFile::exists(rows[0]) && !QFile::exists(rows[1]));
 #endif
+}
+
+void TestCopyJob::questionOnlyForAnExistingTarget_data()
+{
+    QTest::addColumn<QString>("case_");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("message");      // "failure", "stopped" or none
+    QTest::addColumn<QStringList>("expected"); // the destination afterwards
+    QTest::addColumn<bool>("noCopyed");
+    QTest::addColumn<int>("modeAfter");
+    const char *modes[] = {"ask", "overwrite", "numbered"};
+    for (int mode = 0; mode < 3; ++mode) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", name, modes[mode]) << QString::fromLatin1(name) << mode;
+        };
+        // Whatever the mode, a copy that fails for any other reason than a
+        // target of that name is told as a failure, with no question.
+        row("unreadable source") << false << "failure" << QStringList() << true << mode;
+        row("unreadable source, target there")
+            << false << "failure" << strings({"f.txt = old"}) << true << mode;
+        row("unreadable source folder") << false << "failure" << QStringList() << true << mode;
+        // A folder whose entries cannot be looked at is left out unasked
+        // and untold, as any folder the system refuses to list.
+        row("unreadable folder in a tree")
+            << false << "" << strings({"t/", "t/sub/"}) << true << mode;
+        row("target folder not writable") << false << "stopped" << QStringList() << true << mode;
+    }
+    // The question comes for a target that is there; its Cancel overwrites
+    // and switches the mode.
+    QTest::newRow("target there, ask")
+        << "target there" << 0 << true << "" << strings({"f.txt = new"}) << false << 1;
+    QTest::newRow("target there, overwrite")
+        << "target there" << 1 << false << "" << strings({"f.txt = new"}) << false << 1;
+    QTest::newRow("target there, numbered")
+        << "target there" << 2 << false << "" << strings({"f(1).txt = new", "f.txt = old"}) << false
+        << 2;
+}
+
+// The overwrite question comes only when an entry of the target's name is
+// there. Every other failure of the copy is told with the failure message
+// (or, for the destination as a whole, once at the end), the row is marked
+// and the mode stays, even where the question would have been answered
+// with its Cancel.
+void TestCopyJob::questionOnlyForAnExistingTarget()
+{
+    QFETCH(QString, case_);
+    QFETCH(int, mode);
+    QFETCH(bool, asked);
+    QFETCH(QString, message);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, noCopyed);
+    QFETCH(int, modeAfter);
+    const bool permissions = case_ != QLatin1String("target there");
+#ifdef Q_OS_WIN
+    if (permissions)
+        QSKIP(FANFILE_NEEDS_MODES);
+#endif
+    if (permissions && permissionsIgnored())
+        QSKIP("root reads and writes everything");
+    TestDir dir;
+    QString row = dir.file(QStringLiteral("src/f.txt"), "new");
+    const QString dst = dir.folder(QStringLiteral("dst"));
+    QStringList restore; // folders whose mode the test changed
+#ifndef Q_OS_WIN
+    const auto setMode = [&](const QString &path, mode_t bits) {
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), bits), 0);
+        if (QFileInfo(path).isDir() || bits == 0)
+            restore.prepend(path);
+    };
+    if (case_ == QLatin1String("unreadable source folder")) {
+        // The file's folder may be listed but not searched: the file
+        // cannot even be looked at.
+        setMode(dir(QStringLiteral("src")), 0444);
+    } else if (case_.startsWith(QLatin1String("unreadable source"))) {
+        setMode(row, 0);
+        if (case_.endsWith(QLatin1String("target there")))
+            dir.file(QStringLiteral("dst/f.txt"), "old");
+    } else if (case_ == QLatin1String("unreadable folder in a tree")) {
+        dir.file(QStringLiteral("t/sub/f.txt"), "new");
+        row = dir(QStringLiteral("t"));
+        setMode(dir(QStringLiteral("t/sub")), 0444);
+    } else if (case_ == QLatin1String("target folder not writable")) {
+        setMode(dst, 0555);
+    }
+#endif
+    if (case_ == QLatin1String("target there"))
+        dir.file(QStringLiteral("dst/f.txt"), "old");
+
+    Run r({row}, {dst}, mode);
+    r.host.answers.enqueue(Answer::Cancel);
+    r.run();
+#ifndef Q_OS_WIN
+    for (const QString &path : std::as_const(restore))
+        ::chmod(QFile::encodeName(path).constData(), 0755);
+#endif
+
+    QCOMPARE(r.host.questions.size(), asked ? 1 : 0);
+    QStringList messages;
+    if (message == QLatin1String("failure"))
+        messages << CopyTexts::failure(row, dst);
+#ifndef Q_OS_WIN
+    else if (message == QLatin1String("stopped"))
+        messages << CopyTexts::destinationStopped(dst, platform::systemErrorText(EACCES), 1);
+#endif
+    QCOMPARE(r.host.messages, messages);
+    QCOMPARE(treeOf(dst), expected);
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>{noCopyed});
+    QCOMPARE(itemIndexOf(r.result.mode), modeAfter);
+    QCOMPARE(r.host.modeChanges, modeAfter == mode ? 0 : 1);
 }
 
 // A numbered copy never replaces a name taken while its data was copied,

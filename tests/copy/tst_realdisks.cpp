@@ -43,6 +43,9 @@ private Q_SLOTS:
     void fileOntoItselfByAnotherSpelling_data();
     void fileOntoItselfByAnotherSpelling();
     void ownCopyIsNeverDeletedAsASource();
+    void targetThereInAnySpelling();
+    void questionOnlyForATargetOnTheStick_data();
+    void questionOnlyForATargetOnTheStick();
     void moveIsDurableOnAFuseStick();
     void moveKeepsSourcesWhenTheDaemonIsGone();
     void caseInsensitiveVolumeLosesNothing_data();
@@ -129,11 +132,11 @@ public:
         return true;
     }
 
-    // A FAT image through FUSE: a USB stick. With `asDevice` the daemon
-    // writes a loop device on the image, as it writes a stick's device: what
-    // it wrote stays in the device's cache until written out, and the image
-    // file holds what reached the device.
-    bool fat(const QString &image, const QString &at, bool asDevice = false)
+    // A FAT image through FUSE: a USB stick, read-only unless `writable`.
+    // With `asDevice` the daemon writes a loop device on the image, as it
+    // writes a stick's device: what it wrote stays in the device's cache
+    // until written out, and the image file holds what reached the device.
+    bool fat(const QString &image, const QString &at, bool asDevice = false, bool writable = true)
     {
         const QString mkfs = tool(QStringLiteral("mkfs.fat"));
         const QString fusefat = tool(QStringLiteral("fusefat"));
@@ -148,7 +151,8 @@ public:
             m_loop = device = QString::fromLocal8Bit(loop.trimmed());
         }
         if (!run(mkfs, {device}) ||
-            !run(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), device, at}))
+            !run(fusefat, {QStringLiteral("-o"),
+                           writable ? QStringLiteral("rw+") : QStringLiteral("ro"), device, at}))
             return false;
         m_at = at;
         m_fuse = true;
@@ -183,12 +187,12 @@ private:
     bool m_fuse = false;
 };
 
-// A FAT stick mounted at `dir`/stick for the life of `fat`; empty when this
-// machine cannot make one.
-QString stickIn(TestDir &dir, Mount &fat)
+// A FAT stick (read-only unless `writable`) mounted at `dir`/stick for the
+// life of `fat`; empty when this machine cannot make one.
+QString stickIn(TestDir &dir, Mount &fat, bool writable = true)
 {
     const QString stick = dir.folder(QStringLiteral("stick"));
-    return fat.fat(dir(QStringLiteral("stick.img")), stick) ? stick : QString();
+    return fat.fat(dir(QStringLiteral("stick.img")), stick, false, writable) ? stick : QString();
 }
 
 struct Run {
@@ -468,6 +472,96 @@ void TestRealDisks::moveKeepsSourcesWhenTheDaemonIsGone()
     QVERIFY(r.deleteMoved().refusalText.isEmpty());
     for (const QString &source : sources)
         QVERIFY(QFileInfo::exists(source));
+}
+
+// The copy that must not replace anything is refused as "the target is
+// there" for an entry of the target's name in any letter case the stick
+// takes for it, file or folder, and nothing there changes.
+void TestRealDisks::targetThereInAnySpelling()
+{
+    TestDir dir;
+    Mount fat;
+    const QString stick = stickIn(dir, fat);
+    if (stick.isEmpty())
+        QSKIP("cannot make and mount a FAT image here (dosfstools, fusefat)");
+    dir.file(QStringLiteral("stick/Readme.txt"), "old");
+    dir.folder(QStringLiteral("stick/Notes"));
+    const platform::Folder to = platform::Folder::open(stick);
+    const platform::Folder from = platform::Folder::open(dir.folder(QStringLiteral("src")));
+    for (const char *name : {"Readme.txt", "README.TXT", "readme.txt", "NOTES", "notes"}) {
+        const platform::NativeName native = platform::NativeName::fromText(QLatin1String(name));
+        dir.file(QStringLiteral("src/") + QLatin1String(name), "new");
+        const platform::CopyOutcome outcome =
+            platform::copyEntry(from, native, platform::EntryKind::Unknown, true, to, native,
+                                platform::TargetRule::FailIfExists);
+        QVERIFY2(outcome.status == platform::CopyStatus::TargetExists, name);
+        QFile::remove(dir(QStringLiteral("src/") + QLatin1String(name)));
+    }
+    QCOMPARE(
+        QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        strings({"Notes", "Readme.txt"}));
+    QCOMPARE(contentOf(stick + QStringLiteral("/Readme.txt")), QByteArray("old"));
+}
+
+void TestRealDisks::questionOnlyForATargetOnTheStick_data()
+{
+    QTest::addColumn<QString>("case_");
+    QTest::addColumn<QString>("name"); // of the source
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("message"); // "failure", "stopped" or none
+    QTest::addColumn<bool>("noCopyed");
+    QTest::addColumn<int>("modeAfter");
+    // The question, answered with its Cancel: overwritten, and the mode
+    // switched.
+    QTest::newRow("the same name there")
+        << "there" << str("Readme.txt") << true << "" << false << 1;
+    QTest::newRow("another letter case there")
+        << "there" << str("README.TXT") << true << "" << false << 1;
+    // No target there: no question, whatever else fails.
+    QTest::newRow("a name the stick refuses")
+        << "" << str("what?.txt") << false << "failure" << true << 0;
+    QTest::newRow("a read-only stick")
+        << "readonly" << str("Readme.txt") << false << "stopped" << true << 0;
+}
+
+// On a stick that ignores letter case, the ask mode asks about a target of
+// the source's name in any spelling, and about nothing else.
+void TestRealDisks::questionOnlyForATargetOnTheStick()
+{
+    QFETCH(QString, case_);
+    QFETCH(QString, name);
+    QFETCH(bool, asked);
+    QFETCH(QString, message);
+    QFETCH(bool, noCopyed);
+    QFETCH(int, modeAfter);
+    TestDir dir;
+    Mount fat;
+    const QString stick = stickIn(dir, fat, case_ != QLatin1String("readonly"));
+    if (stick.isEmpty())
+        QSKIP("cannot make and mount a FAT image here (dosfstools, fusefat)");
+    if (case_ == QLatin1String("there"))
+        dir.file(QStringLiteral("stick/Readme.txt"), "old");
+    const QString source = dir.file(QStringLiteral("src/") + name, "new");
+
+    Run r({source}, {stick}, 0, false);
+    r.host.answers.enqueue(Answer::Cancel);
+    r.run();
+
+    QCOMPARE(r.host.questions.size(), asked ? 1 : 0);
+    QStringList messages;
+    if (message == QLatin1String("failure"))
+        messages << CopyTexts::failure(source, stick);
+    else if (message == QLatin1String("stopped"))
+        messages << CopyTexts::destinationStopped(stick, platform::systemErrorText(EROFS), 1);
+    QCOMPARE(r.host.messages, messages);
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>{noCopyed});
+    QCOMPARE(itemIndexOf(r.result.mode), modeAfter);
+    // One file of that name at most, with the data the answer chose.
+    const QList<QByteArray> onStick = contentsIn(stick);
+    if (case_ == QLatin1String("there"))
+        QCOMPARE(onStick, QList<QByteArray>{"new"});
+    else
+        QVERIFY(onStick.isEmpty());
 }
 
 void TestRealDisks::caseInsensitiveVolumeLosesNothing_data()

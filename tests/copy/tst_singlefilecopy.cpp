@@ -110,9 +110,8 @@ void TestSingleFileCopy::failures_data()
     QTest::newRow("no option chosen") << -1 << 0 << "plain" << -1 << false;
     QTest::newRow("missing folder, overwrite") << 1 << 0 << "missing" << 1 << false;
     QTest::newRow("missing folder, numbered") << 2 << 0 << "missing" << 2 << false;
-    // Any failure of the first attempt brings the question.
-    QTest::newRow("missing folder, ask, Yes")
-        << 0 << int(QMessageBox::Yes) << "missing" << 0 << true;
+    // Only a target that is there brings the question.
+    QTest::newRow("missing folder, ask") << 0 << 0 << "missing" << 0 << false;
     QTest::newRow("read-only target, ask, Cancel")
         << 0 << int(QMessageBox::Cancel) << "readonly" << 1 << true;
     QTest::newRow("read-only target, overwrite") << 1 << 0 << "readonly" << 1 << false;
