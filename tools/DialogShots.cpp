@@ -6,6 +6,7 @@
 #include "app/QtTranslation.h"
 #include "app/SystemFont.h"
 #include "copy/CopyTexts.h"
+#include "copy/WindowCopyHost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,8 +58,7 @@ int main(int argc, char **argv)
     messages.messageBox(&owner,
                         CopyTexts::overwriteQuestion(home + QStringLiteral("/バックアップ"),
                                                      QStringLiteral("報告書.txt")),
-                        QMessageBox::Question,
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                        QMessageBox::Question, WindowCopyHost::overwriteButtons());
 
     bool folders = false;
     grabNextModal(out + QStringLiteral("/folder-dialog.png"), folders);

@@ -37,6 +37,15 @@ Messages::Button Messages::boxDefaultButton(Buttons buttons)
     return QMessageBox::NoButton;
 }
 
+Messages::Button Messages::boxEscapeButton(Buttons buttons)
+{
+    for (Button b : {QMessageBox::No, QMessageBox::Cancel}) {
+        if (buttons.testFlag(b))
+            return b;
+    }
+    return QMessageBox::NoButton;
+}
+
 QString Messages::quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');

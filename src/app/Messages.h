@@ -28,7 +28,7 @@ public:
 
     // The system's own box, owned by `owner`, captioned "Fanfile", on top of
     // all windows; the first of `buttons` (in Yes, No, OK, Cancel order of the
-    // set) is the default. Closing it answers Cancel when Cancel is offered.
+    // set) is the default. Esc or the close button answers boxEscapeButton.
     virtual Button messageBox(QWidget *owner, const QString &text, QMessageBox::Icon icon,
                               Buttons buttons) = 0;
 
@@ -61,4 +61,8 @@ public:
     static Button dialogDefaultButton(Buttons buttons);
     // The default button of the system box: its first button.
     static Button boxDefaultButton(Buttons buttons);
+    // What Esc and the close button answer in the system box: No, the
+    // answer that changes nothing, when it is offered, else Cancel when it
+    // is offered; else nothing (the box stays open).
+    static Button boxEscapeButton(Buttons buttons);
 };

@@ -76,11 +76,11 @@ Messages::Button QtMessages::messageBox(QWidget *owner, const QString &text, QMe
     box.setObjectName(QStringLiteral("SystemMessageBox"));
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setDefaultButton(boxDefaultButton(buttons));
-    // Esc or the close button answers Cancel, as the system box does.
-    if (buttons.testFlag(QMessageBox::Cancel))
-        box.setEscapeButton(QMessageBox::Cancel);
-    return runBox(box, buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
-                                                             : QMessageBox::NoButton);
+    // Set, not left to Qt, which would take Cancel where both are offered.
+    const Button escape = boxEscapeButton(buttons);
+    if (escape != QMessageBox::NoButton)
+        box.setEscapeButton(escape);
+    return runBox(box, escape);
 }
 
 void QtMessages::showErrorReport(const QString &text)

@@ -9,7 +9,7 @@
 // where the user may cancel, and the questions and messages of a run.
 class CopyHost {
 public:
-    enum class Answer { Yes, No, Cancel };
+    enum class Answer { Yes, No, NoToAll, Cancel };
 
     virtual ~CopyHost() = default;
 

@@ -548,9 +548,14 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
         }
     }
 
+    // After No to All every target that is there is kept without a word.
+    if (m_keepExisting)
+        return false;
     const CopyHost::Answer answer =
         m_host.askOverwrite(CopyTexts::overwriteQuestion(target.folderPath, source.name.text()));
-    if (answer == CopyHost::Answer::No)
+    if (answer == CopyHost::Answer::NoToAll)
+        m_keepExisting = true;
+    if (answer == CopyHost::Answer::No || answer == CopyHost::Answer::NoToAll)
         return false;
     // The run's own copy that the replace replaces, told before it is gone.
     const qsizetype replacedRow = writtenRow(target);

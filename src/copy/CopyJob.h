@@ -112,6 +112,7 @@ private:
     QHash<platform::FileId, qsizetype> m_writtenIds;
     QHash<QString, qsizetype> m_writtenPaths;
     QHash<quint64, platform::NameRules> m_rules; // per device, asked once
+    bool m_keepExisting = false;                 // the question was answered No to All
     qsizetype m_row = -1;                        // the row in hand
     qsizetype m_destination = -1;                // the destination in hand
     // Destinations the run stopped trying (no space, gone, read-only,

@@ -90,15 +90,25 @@ bool WindowCopyHost::cancelRequested() const
     return m_stop;
 }
 
+QMessageBox::StandardButtons WindowCopyHost::overwriteButtons()
+{
+    return QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll | QMessageBox::Cancel;
+}
+
 CopyHost::Answer WindowCopyHost::askOverwrite(const QString &text)
 {
     show();
-    const Messages::Button answer =
-        m_messages.messageBox(m_boxOwner, text, QMessageBox::Question,
-                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    return answer == QMessageBox::Yes  ? Answer::Yes
-           : answer == QMessageBox::No ? Answer::No
-                                       : Answer::Cancel;
+    // Esc and the close button answer No (Messages::boxEscapeButton).
+    switch (m_messages.messageBox(m_boxOwner, text, QMessageBox::Question, overwriteButtons())) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::NoToAll:
+        return Answer::NoToAll;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    default:
+        return Answer::No;
+    }
 }
 
 void WindowCopyHost::showMessage(const QString &text)

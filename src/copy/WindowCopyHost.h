@@ -2,6 +2,7 @@
 
 #include "copy/CopyHost.h"
 
+#include <QMessageBox>
 #include <QMetaObject>
 
 #include <functional>
@@ -39,6 +40,9 @@ public:
 
     // Brings the view up to date with the job.
     void show();
+
+    // The buttons of the overwrite question: Yes, No, No to All, Cancel.
+    static QMessageBox::StandardButtons overwriteButtons();
 
 private:
     TCopyingForm &m_view;

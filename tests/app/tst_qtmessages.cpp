@@ -19,6 +19,7 @@ struct Seen {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
     bool onTop = false;
     QString family;
 };
@@ -36,6 +37,8 @@ ModalAnswerer *answer(Seen &seen, QMessageBox::StandardButton press)
         seen.buttons = box->standardButtons();
         seen.defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton())
                                                   : QMessageBox::NoButton;
+        seen.escapeButton =
+            box->escapeButton() ? box->standardButton(box->escapeButton()) : QMessageBox::NoButton;
         seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
             seen.family = QFontInfo(label->font()).family();
@@ -123,6 +126,8 @@ void TestQtMessages::systemBox()
     QCOMPARE(seen.caption, QStringLiteral("Fanfile"));
     QCOMPARE(seen.icon, QMessageBox::Question);
     QCOMPARE(seen.defaultButton, QMessageBox::Yes);
+    // Esc answers No, the answer that changes nothing, where Cancel is offered too.
+    QCOMPARE(seen.escapeButton, QMessageBox::No);
     QVERIFY(seen.onTop);
 }
 

@@ -2,6 +2,7 @@
 // program loads them at start.
 #include "app/QtMessages.h"
 #include "app/QtTranslation.h"
+#include "copy/WindowCopyHost.h"
 #include "support/ModalAnswerer.h"
 #include "support/Strings.h"
 #include "support/TestMain.h"
@@ -54,12 +55,14 @@ void TestQtTranslation::boxButtons_data()
 {
     QTest::addColumn<QMessageBox::StandardButtons>("buttons");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("yes no cancel") << (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
-                                   << QStringList{str("はい"), str("いいえ"), str("キャンセル")};
+    QTest::newRow("overwrite question")
+        << WindowCopyHost::overwriteButtons()
+        << QStringList{str("はい"), str("いいえ"), str("全ていいえ"), str("キャンセル")};
     QTest::newRow("ok") << QMessageBox::StandardButtons(QMessageBox::Ok) << QStringList{str("OK")};
 }
 
-// The overwrite question shows the system box with Yes, No and Cancel.
+// The overwrite question shows the system box with Yes, No, No to All and
+// Cancel.
 void TestQtTranslation::boxButtons()
 {
     QFETCH(QMessageBox::StandardButtons, buttons);
@@ -70,7 +73,8 @@ void TestQtTranslation::boxButtons()
         auto *box = qobject_cast<QMessageBox *>(w);
         QVERIFY(box);
         for (const QMessageBox::StandardButton b :
-             {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok})
+             {QMessageBox::Yes, QMessageBox::No, QMessageBox::NoToAll, QMessageBox::Cancel,
+              QMessageBox::Ok})
             if (QAbstractButton *button = box->button(b))
                 seen.append(shown(button->text()));
         box->button(QMessageBox::StandardButton(int(buttons) & -int(buttons)))->click();

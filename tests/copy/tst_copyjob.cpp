@@ -40,6 +40,7 @@ private Q_SLOTS:
     void namesThatOnlyFoldAlike();
     void questionOnlyForAnExistingTarget_data();
     void questionOnlyForAnExistingTarget();
+    void noToAllKeepsEveryLaterTarget();
     void numberedNameTakenMeanwhile();
     void skipsMarkTheRow_data();
     void skipsMarkTheRow();
@@ -387,6 +388,42 @@ void TestCopyJob::questionOnlyForAnExistingTarget()
     QCOMPARE(r.result.IsNoCopyed, QList<bool>{noCopyed});
     QCOMPARE(itemIndexOf(r.result.mode), modeAfter);
     QCOMPARE(r.host.modeChanges, modeAfter == mode ? 0 : 1);
+}
+
+// No to All: this and every later target that is there is kept as if No
+// were answered each time, without another question; new targets are still
+// copied, the rows are marked as for No, and the mode stays.
+void TestCopyJob::noToAllKeepsEveryLaterTarget()
+{
+    TestDir dir;
+    for (const char *name : {"t/1.txt", "t/2.txt", "t/sub/3.txt", "single.txt"}) {
+        dir.file(QStringLiteral("src/") + QLatin1String(name), "new");
+        dir.file(QStringLiteral("dst/") + QLatin1String(name), "old");
+    }
+    dir.file(QStringLiteral("src/t/fresh.txt"), "new");
+    const QString fresh = dir.file(QStringLiteral("src/fresh.txt"), "new");
+    const QString dst = dir(QStringLiteral("dst"));
+    Run r({dir(QStringLiteral("src/single.txt")), dir(QStringLiteral("src/t")), fresh}, {dst}, 0,
+          true);
+    for (const Answer answer : {Answer::Yes, Answer::NoToAll, Answer::Yes})
+        r.host.answers.enqueue(answer);
+    r.run();
+
+    // The second question was the last; the Yes left in the script is unused.
+    QCOMPARE(r.host.questions.size(), 2);
+    QCOMPARE(r.host.answers.size(), 1);
+    QCOMPARE(treeOf(dst),
+             strings({"fresh.txt = new", "single.txt = new", "t/", "t/1.txt = old", "t/2.txt = old",
+                      "t/fresh.txt = new", "t/sub/", "t/sub/3.txt = old"}));
+    QCOMPARE(r.result.IsNoCopyed, (QList<bool>{false, true, false}));
+    QVERIFY(r.host.messages.isEmpty());
+    QCOMPARE(r.result.mode, OverwriteMode::Ask);
+    QCOMPARE(r.host.modeChanges, 0);
+    // A move keeps the tree whose targets were kept.
+    QVERIFY(r.deleteMoved().refusalText.isEmpty());
+    QVERIFY(!QFileInfo::exists(dir(QStringLiteral("src/single.txt"))));
+    QVERIFY(QFileInfo::exists(dir(QStringLiteral("src/t/1.txt"))));
+    QVERIFY(!QFileInfo::exists(fresh));
 }
 
 // A numbered copy never replaces a name taken while its data was copied,

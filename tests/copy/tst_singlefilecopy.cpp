@@ -58,6 +58,8 @@ void TestSingleFileCopy::modes_data()
         2);
     row("present, ask, Yes", 0, true, QMessageBox::Yes, true, fresh, 0);
     row("present, ask, No", 0, true, QMessageBox::No, false, strings({"報告.txt = old"}), 0);
+    row("present, ask, No to All", 0, true, QMessageBox::NoToAll, false,
+        strings({"報告.txt = old"}), 0);
     // Cancel overwrites this file and every later one without asking.
     row("present, ask, Cancel", 0, true, QMessageBox::Cancel, true, fresh, 1);
 }
@@ -93,8 +95,11 @@ void TestSingleFileCopy::modes()
     QCOMPARE(box.kind, ScriptedMessages::Kind::SystemBox);
     QCOMPARE(box.text, question(folder, str("報告.txt")));
     QCOMPARE(box.icon, QMessageBox::Question);
-    QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(box.buttons,
+             QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll | QMessageBox::Cancel);
     QCOMPARE(box.defaultButton, QMessageBox::Yes);
+    // Esc and the close button keep the target.
+    QCOMPARE(box.escapeButton, QMessageBox::No);
     QCOMPARE(box.owner, &f.form);
     // The second attempt reports no progress.
     QCOMPARE(f.progress->LblProgress->text(), str("0/0 バイト"));

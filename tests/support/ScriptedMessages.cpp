@@ -79,6 +79,7 @@ Messages::Button ScriptedMessages::messageBox(QWidget *owner, const QString &tex
     e.icon = icon;
     e.buttons = buttons;
     e.defaultButton = boxDefaultButton(buttons);
+    e.escapeButton = boxEscapeButton(buttons);
     e.owner = owner;
     return answer(e, e.defaultButton);
 }

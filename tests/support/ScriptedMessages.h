@@ -30,6 +30,7 @@ public:
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         Buttons buttons;
         Button defaultButton = QMessageBox::NoButton;
+        Button escapeButton = QMessageBox::NoButton; // system boxes: what Esc answers
         Button answer = QMessageBox::NoButton;
         QWidget *owner = nullptr;
         QString filter;
