@@ -1,8 +1,8 @@
 #include "platform/IniFile.h"
 
 #include "platform/PlatformError.h"
+#include "platform/RegularFile.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -200,13 +200,25 @@ void IniFile::convertToUtf16()
     m_utf16 = true;
 }
 
-void IniFile::checkSize(const QString &path)
+namespace {
+
+// Throws the refusal of a file that is too large or not a file at all.
+void refuse(const QString &path, RegularFileState state)
 {
-    QFile file(path);
-    if (file.size() > MaxFileSize)
+    if (state == RegularFileState::TooLarge)
         throw PlatformError(QLatin1Char('"') + path +
                             QStringLiteral("\"は%1MBを超えるため読み込めません。")
-                                .arg(MaxFileSize / (1024 * 1024)));
+                                .arg(IniFile::MaxFileSize / (1024 * 1024)));
+    if (state == RegularFileState::NotRegular)
+        throw PlatformError(QLatin1Char('"') + path +
+                            QStringLiteral("\"は通常のファイルではないため読み込めません。"));
+}
+
+} // namespace
+
+void IniFile::checkSize(const QString &path)
+{
+    refuse(path, readRegularFile(path, MaxFileSize, false).state);
 }
 
 void IniFile::load()
@@ -215,7 +227,8 @@ void IniFile::load()
         return;
     // Before anything counts as read: a write must never replace a file it
     // could not read with the new lines alone.
-    checkSize(m_path);
+    RegularFileContent file = readRegularFile(m_path, MaxFileSize);
+    refuse(m_path, file.state);
     m_loaded = true;
     m_dirty = false;
     m_preamble.clear();
@@ -225,10 +238,7 @@ void IniFile::load()
     // A file that cannot be read is an empty one; a later write reports it.
     // The lines below are views into the file's bytes, kept whole in
     // m_data: the parse holds little more than the file itself.
-    m_data.clear();
-    QFile file(m_path);
-    if (file.open(QIODevice::ReadOnly))
-        m_data = file.readAll();
+    m_data = std::move(file.data);
     const QByteArray &data = m_data;
     m_utf16 = data.startsWith(utf16Bom);
     m_encoding = encodingOf(data, m_utf16);

@@ -71,7 +71,10 @@ public:
     // (10,000 paths take about 1 MB), and reading one would hold memory.
     static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
     // Throws PlatformError "\"<path>\"は16MBを超えるため読み込めません。" for
-    // a file above MaxFileSize. Every read and write checks it first.
+    // a file above MaxFileSize, and "\"<path>\"は通常のファイルではないため読み
+    // 込めません。" for a FIFO, a device or a socket (never opened so that
+    // it waits, never read). Every read and write checks both first, as it
+    // reads the file; a file that cannot be opened reads as an empty one.
     static void checkSize(const QString &path);
 
     // The text of a line that stores `value` under `key` (for tests).

@@ -11,6 +11,7 @@
 #include "WatchedFiles.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QTreeWidget>
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void selectionChangeStopsWatch();
     void saveStopsWatch_data();
     void saveStopsWatch();
+    void operationFileThatIsNoFile();
 };
 
 void TestAutoCopyWindow::switchOnAndOff()
@@ -340,6 +342,32 @@ void TestAutoCopyWindow::saveStopsWatch()
     QVERIFY(!w.form.autoCopy().isChecking());
     QVERIFY(!QFile::exists(dest + QStringLiteral("/a.txt")));
     QVERIFY(w.label().isEmpty());
+}
+
+// An operation file replaced by a FIFO is refused at once when the watch
+// is switched on, with the message of any refused operation file.
+void TestAutoCopyWindow::operationFileThatIsNoFile()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Wine makes no FIFOs");
+#else
+    WatchWindow w;
+    const QString source = w.dir.file(QStringLiteral("a.txt"), "a");
+    const QString file =
+        w.saveOperation(QStringLiteral("日報"), {source}, {w.dir.folder(QStringLiteral("先"))});
+    QVERIFY(QFile::remove(file));
+    QCOMPARE(w.dir.special(QStringLiteral("日報.ini"), str("fifo")), file);
+    QElapsedTimer timer;
+    timer.start();
+
+    w.box()->click();
+
+    QVERIFY(timer.elapsed() < 1000);
+    QCOMPARE(w.lastBox().kind, ScriptedMessages::Kind::ErrorReport);
+    QCOMPARE(w.lastBox().text,
+             QLatin1Char('"') + file + str("\"は通常のファイルではないため読み込めません。"));
+    QCOMPARE(w.form.autoCopy().autoCopyFilesCount(), 0);
+#endif
 }
 
 FANFILE_TEST_MAIN(TestAutoCopyWindow)

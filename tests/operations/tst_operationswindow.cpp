@@ -98,6 +98,7 @@ private Q_SLOTS:
     void loadReportsMissingPathsAndConverts();
     void loadClampsModeAndAppliesTheRule();
     void loadKeepsPathsAsWritten();
+    void loadRefusesOversizedFile_data();
     void loadRefusesOversizedFile();
 
     void startupCompactsAndSelects();
@@ -425,20 +426,36 @@ void TestOperationsWindow::removeAll()
     QCOMPARE(f.messages.entries.size(), 1);
 }
 
-// Refused by its size before the settings tab is emptied.
+void TestOperationsWindow::loadRefusesOversizedFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("above 16 MB") << str("big") << str("は16MBを超えるため読み込めません。");
+    QTest::newRow("link to an endless device")
+        << str("/dev/zero") << str("は通常のファイルではないため読み込めません。");
+    QTest::newRow("FIFO") << str("fifo") << str("は通常のファイルではないため読み込めません。");
+}
+
+// Refused by its size or its type before the settings tab is emptied, and
+// at once: neither read nor opened so that it waits.
 void TestOperationsWindow::loadRefusesOversizedFile()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
     TestDir dir;
     FormFixture f;
     fillSettings(f, dir);
-    const QString big = dir.sparseFile(QStringLiteral("大きい.ini"), 300LL * 1024 * 1024);
-    f.messages.fileAnswers.enqueue({big});
+    const QString path = dir(QStringLiteral("大きい.ini"));
+    if (kind == QLatin1String("big"))
+        dir.sparseFile(QStringLiteral("大きい.ini"), 300LL * 1024 * 1024);
+    else if (dir.special(QStringLiteral("大きい.ini"), kind).isEmpty())
+        QSKIP("Wine makes no FIFOs and no links to devices");
+    f.messages.fileAnswers.enqueue({path});
 
     f.ui->BtnLoadConfig->click();
 
     QCOMPARE(f.messages.entries.last().kind, Kind::ErrorReport);
-    QCOMPARE(f.messages.entries.last().text,
-             Messages::quoted(big) + str("は16MBを超えるため読み込めません。"));
+    QCOMPARE(f.messages.entries.last().text, Messages::quoted(path) + refusal);
     QCOMPARE(f.ui->ListViewCopyFiles->topLevelItemCount(), 2);
     QCOMPARE(f.destinationRows().size(), 1);
 }

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 #include "platform/PlatformError.h"
+#include "platform/RegularFile.h"
 #include "support/Privileges.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
@@ -77,7 +78,10 @@ private Q_SLOTS:
     void notAnIniFile();
     void encodings_data();
     void encodings();
-    void oversizedFileRefused();
+    void refusedFile_data();
+    void refusedFile();
+    void largestFileReads();
+    void readStopsPastTheLimit();
 };
 
 void TestIniFile::readValues_data()
@@ -527,17 +531,40 @@ void TestIniFile::encodings()
 #endif
 }
 
-// Refused at once, by its size, before any of it is read; a write then
-// changes nothing.
-void TestIniFile::oversizedFileRefused()
+void TestIniFile::refusedFile_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal");
+    const QString notAFile = str("\"は通常のファイルではないため読み込めません。");
+    const QString tooLarge = str("\"は16MBを超えるため読み込めません。");
+    QTest::newRow("above 16 MB") << str("big") << tooLarge;
+    QTest::newRow("above 16 MB, not readable") << str("big, not readable") << tooLarge;
+    QTest::newRow("link to an endless device") << str("/dev/zero") << notAFile;
+    QTest::newRow("link to an empty device") << str("/dev/null") << notAFile;
+    QTest::newRow("FIFO without a writer") << str("fifo") << notAFile;
+}
+
+// Refused at once, by its size or its type, before any of it is read (and
+// never opened so that it waits); a write then changes nothing.
+void TestIniFile::refusedFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
     TestDir dir;
-    const QString path = dir.sparseFile(QStringLiteral("巨大.ini"), 300LL * 1024 * 1024);
-    const QString refused = QLatin1Char('"') + path + str("\"は16MBを超えるため読み込めません。");
+    const QString path = dir(QStringLiteral("操作.ini"));
+    if (kind.startsWith(QLatin1String("big")))
+        dir.sparseFile(QStringLiteral("操作.ini"), 300LL * 1024 * 1024);
+    else if (dir.special(QStringLiteral("操作.ini"), kind).isEmpty())
+        QSKIP("Wine makes no FIFOs and no links to devices");
+    if (kind.endsWith(QLatin1String("not readable")))
+        QFile::setPermissions(path, QFileDevice::WriteOwner);
+    const QString refused = QLatin1Char('"') + path + refusal;
+    const QFileInfo before(path);
     QElapsedTimer timer;
     timer.start();
-    IniFile ini(path);
 
+    QCOMPARE(writeError([&] { IniFile::checkSize(path); }), refused);
+    IniFile ini(path);
     QCOMPARE(writeError([&] { ini.readString(QStringLiteral("CopyFiles"), QStringLiteral("0")); }),
              refused);
     QCOMPARE(writeError([&] {
@@ -547,11 +574,39 @@ void TestIniFile::oversizedFileRefused()
     QCOMPARE(writeError([&] { ini.sectionKeys(QStringLiteral("CopyFiles")); }), refused);
 
     QVERIFY(timer.elapsed() < 1000);
-    QCOMPARE(QFileInfo(path).size(), 300LL * 1024 * 1024);
-    // At the limit, a file still reads.
+    const QFileInfo after(path);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isFile(), before.isFile());
+    QCOMPARE(after.size(), before.size());
+}
+
+// At the limit, a file still reads.
+void TestIniFile::largestFileReads()
+{
+    TestDir dir;
     const QString largest = dir.file(QStringLiteral("上限.ini"), "[S]\nk=1\n");
     QVERIFY(QFile::resize(largest, IniFile::MaxFileSize));
     QCOMPARE(IniFile(largest).readString(QStringLiteral("S"), QStringLiteral("k")), str("1"));
+}
+
+// A file whose size the system tells wrong (0 for files of /proc) is read
+// to its end, but never past the limit.
+void TestIniFile::readStopsPastTheLimit()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("/proc is Linux's");
+#else
+    const QString path = str("/proc/self/status");
+    QCOMPARE(QFileInfo(path).size(), 0);
+    const platform::RegularFileContent whole = platform::readRegularFile(path, 1 << 20);
+    QCOMPARE(whole.state, platform::RegularFileState::Read);
+    QVERIFY(whole.data.startsWith("Name:"));
+    QVERIFY(whole.data.size() > 100);
+    const platform::RegularFileContent cut = platform::readRegularFile(path, 100);
+    QCOMPARE(cut.state, platform::RegularFileState::TooLarge);
+    QVERIFY(cut.data.isEmpty());
+    QCOMPARE(platform::readRegularFile(path, 100, false).state, platform::RegularFileState::Read);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 TestDir::TestDir() = default;
 
 QString TestDir::file(const QString &relative, const QByteArray &content, const QDateTime &modified)
@@ -42,6 +46,21 @@ QString TestDir::symlink(const QString &relative, const QString &target)
     QDir().mkpath(QFileInfo(full).path());
     QFile::link(target, full);
     return full;
+}
+
+QString TestDir::special(const QString &relative, const QString &kind)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(relative);
+    Q_UNUSED(kind);
+    return {};
+#else
+    if (kind != QLatin1String("fifo"))
+        return symlink(relative, kind);
+    const QString full = (*this)(relative);
+    QDir().mkpath(QFileInfo(full).path());
+    return ::mkfifo(QFile::encodeName(full).constData(), 0600) == 0 ? full : QString();
+#endif
 }
 
 QByteArray contentOf(const QString &path, const QByteArray &missing)

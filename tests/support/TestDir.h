@@ -30,6 +30,9 @@ public:
     // plain file to the file system (Wine makes no symbolic links or
     // junctions).
     QString symlink(const QString &relative, const QString &target);
+    // What is no regular file: for "fifo" a FIFO, else a link to the device
+    // `kind` names ("/dev/zero"). Empty on Windows, where Wine makes neither.
+    QString special(const QString &relative, const QString &kind);
 
 private:
     QTemporaryDir m_dir;
