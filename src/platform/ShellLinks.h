@@ -28,7 +28,8 @@ QString shortcutExtension();
 QString shortcutPath(const QString &Target, const QString &Folder, const QString &Name);
 
 // Writes the shortcut to the folder `Target` into `Folder` under the name
-// shortcutPath gives, replacing a file of that name. True when it was written.
+// shortcutPath gives, replacing a file of that name. True when it was written;
+// false, with nothing written, for a Name that isShortcutName refuses.
 // Where the system cannot make a shortcut at all, this and GetShortcutTarget
 // throw a PlatformError with the system's text.
 bool CreateShortcut(const QString &Target, const QString &Folder, const QString &Name);

@@ -61,6 +61,9 @@ QString shortcutExtension()
 bool CreateShortcut(const QString &Target, const QString &Folder, const QString &Name)
 {
     using namespace desktop;
+    // Written in the folder itself, never beside it.
+    if (!Name.isEmpty() && !isShortcutName(Name))
+        return false;
     const QString path = shortcutPath(Target, Folder, Name);
     const QString name = QFileInfo(path).completeBaseName();
     const QString exec = QStringLiteral("cp -R --preserve=mode,timestamps --backup=numbered -t ") +

@@ -73,6 +73,9 @@ QString shortcutExtension()
 
 bool CreateShortcut(const QString &Target, const QString &Folder, const QString &Name)
 {
+    // Written in the folder itself, never beside it.
+    if (!Name.isEmpty() && !isShortcutName(Name))
+        return false;
     const ComScope com;
     ComPtr<IShellLinkW> link;
     createLink(link);

@@ -54,10 +54,11 @@ QString trimRegistrationName(const QString &name)
     return name.mid(from, to - from);
 }
 
-void AddToSendTo(const QStringList &foldas, const QString &name, const QString &sendToFolder,
+void AddToSendTo(const QStringList &foldas, const QString &given, const QString &sendToFolder,
                  const SendToHost &host)
 {
     const bool one = foldas.size() == 1;
+    const QString name = trimRegistrationName(given);
     // The name becomes one file in the Send To folder, never a path.
     if (one && !name.isEmpty() && !platform::isShortcutName(name)) {
         host.showMessage(quoted(name) +

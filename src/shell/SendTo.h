@@ -21,12 +21,13 @@ struct SendToHost {
 // (U+0000 to U+0020) at either end.
 QString trimRegistrationName(const QString &name);
 
-// Writes one shortcut per folder. One folder is named `name` unless that is
-// empty, several always after their last path component; one folder gets a
-// message of its own, several one summary naming the folders that failed.
-// A name that is not one file name ("../x", "a/b", "..") is refused with a
-// message; a name taken by another folder's shortcut is replaced by a
-// free one ("name (2)"), and the message says so.
+// Writes one shortcut per folder. One folder is named `name` (trimmed as
+// trimRegistrationName does) unless that is empty, several always after
+// their last path component; one folder gets a message of its own, several
+// one summary naming the folders that failed. A name that is not one file
+// name ("../x", "a/b", "..") is refused with a message; a name taken by
+// another folder's shortcut is replaced by a free one ("name (2)"), and the
+// message says so.
 void AddToSendTo(const QStringList &foldas, const QString &name, const QString &sendToFolder,
                  const SendToHost &host);
 

@@ -2,6 +2,7 @@
 // in the Send To folder.
 #include "SendToHome.h"
 #include "platform/ShellLinks.h"
+#include "shell/SendTo.h"
 #include "support/FormFixture.h"
 #include "support/Privileges.h"
 #include "support/Strings.h"
@@ -190,9 +191,18 @@ void TestSendTo::nameThatIsNotOneFileName()
 
     const QString name = typed.trimmed();
     QCOMPARE(f.ui->LESendToName->text(), name);
-    QCOMPARE(f.messages.plainTexts(),
-             QStringList{quoted(name, "は登録名に使えません。区切り文字を含まず、「.」「..」で"
-                                      "ない名前を入力してください。")});
+    const QStringList refusal{quoted(name, "は登録名に使えません。区切り文字を含まず、"
+                                           "「.」「..」でない名前を入力してください。")};
+    QCOMPARE(f.messages.plainTexts(), refusal);
+    QVERIFY(f.sendTo.names().isEmpty());
+
+    // The same refusal without the window, for the name as typed, and the
+    // shortcut itself is never written beside the folder.
+    QStringList shown;
+    const SendToHost host{[&](const QString &text) { shown.append(text); }, [] {}};
+    AddToSendTo({f.dir(str("Work"))}, typed, f.sendTo.sendTo(), host);
+    QCOMPARE(shown, refusal);
+    QVERIFY(!platform::CreateShortcut(f.dir(str("Work")), f.sendTo.sendTo(), name));
     QVERIFY(f.sendTo.names().isEmpty());
     const QDir parent = QFileInfo(f.sendTo.sendTo()).dir();
     QCOMPARE(parent.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
