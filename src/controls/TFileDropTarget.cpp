@@ -46,16 +46,19 @@ TFileDropTarget::TFileDropTarget(QObject *parent) : QObject(parent)
 
 void TFileDropTarget::bind(QAbstractItemView *view)
 {
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
     m_view = view;
+    m_viewport = view->viewport();
     view->setAcceptDrops(true);
-    view->viewport()->setAcceptDrops(true);
+    m_viewport->setAcceptDrops(true);
     view->setDragDropMode(QAbstractItemView::DropOnly);
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 bool TFileDropTarget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_view || watched != m_view->viewport())
+    if (!m_viewport || watched != m_viewport)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::DragEnter:

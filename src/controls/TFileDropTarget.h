@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 class QAbstractItemView;
@@ -27,4 +28,8 @@ protected:
 
 private:
     QAbstractItemView *m_view = nullptr;
+    // The viewport events come to, kept apart from the view: while the view
+    // is destroyed its viewport still has events, and the view is no longer
+    // one to ask.
+    QPointer<QWidget> m_viewport;
 };

@@ -1,3 +1,4 @@
+#include "controls/TFileDropTarget.h"
 #include "platform/FileSystem.h"
 #include "platform/LocaleText.h"
 #include "support/AtTurn.h"
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void folderDialog();
     void drops_data();
     void drops();
+    void dropTargetOutlivesItsList();
     void addClearsSelection();
     void listButtons();
     void unreadablePaths();
@@ -210,6 +212,28 @@ void TestSourceList::drops()
              QStringList{QLatin1Char('"') + file + QStringLiteral("\"は既に登録されています。")});
     // The originals stay where they are.
     QVERIFY(QFileInfo::exists(file));
+}
+
+// A list destroyed while bound sends its viewport events on the way: the
+// target takes them without asking the list, half destroyed by then, for
+// its viewport. Bound to another list afterwards, it takes drops there.
+void TestSourceList::dropTargetOutlivesItsList()
+{
+    TFileDropTarget target;
+    QStringList got;
+    connect(&target, &TFileDropTarget::dropped, this,
+            [&got](const QStringList &paths) { got = paths; });
+    auto *first = new QTreeWidget;
+    target.bind(first);
+    first->show();
+    delete first;
+
+    QTreeWidget second;
+    target.bind(&second);
+    TestDir dir;
+    const QString file = dir.file(QStringLiteral("a.txt"), "a");
+    QCOMPARE(dropFiles(second.viewport(), {file}, Qt::CopyAction), Qt::CopyAction);
+    QTRY_COMPARE(got, QStringList{file});
 }
 
 void TestSourceList::addClearsSelection()
