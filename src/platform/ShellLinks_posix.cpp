@@ -6,9 +6,10 @@
 
 #include "platform/DesktopEntry_p.h"
 #include "platform/FileSystem.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -84,11 +85,13 @@ bool CreateShortcut(const QString &Target, const QString &Folder, const QString 
 
 QString GetShortcutTarget(const QString &LinkFile)
 {
-    QFile file(LinkFile);
-    if (!file.open(QIODevice::ReadOnly))
+    // A desktop entry takes a few hundred bytes; what is no regular file (a
+    // FIFO, a link to a device) is never waited for or read.
+    const RegularFileContent file = readRegularFile(LinkFile, 1024 * 1024);
+    if (file.state != RegularFileState::Read)
         return {};
     const QStringList arguments =
-        desktop::execArguments(desktop::entryValue(file.readAll(), QStringLiteral("Exec")));
+        desktop::execArguments(desktop::entryValue(file.data, QStringLiteral("Exec")));
     // The folder after -t, or else the last argument that is no field code
     // (an entry made by hand, such as "cp -r %F /some/folder").
     for (qsizetype i = 1; i < arguments.size(); ++i) {

@@ -14,6 +14,8 @@
 
 #ifndef Q_OS_WIN
 #include "platform/DesktopEntry_p.h"
+
+#include <sys/stat.h>
 #endif
 
 using namespace platform;
@@ -281,6 +283,9 @@ void TestShortcuts::findSkipsWhatIsNoShortcut()
              "[Desktop Entry]\nType=Application\nName=b\nExec=cp -t \"/data/Work -- %F\n");
     writeAll(home(str("other group.desktop")),
              "[Desktop Action x]\nExec=cp -t /data/Work -- %F\n[Desktop Entry]\nName=o\n");
+    // Neither waited for nor read without end.
+    QVERIFY(::mkfifo(QFile::encodeName(home(str("fifo.desktop"))).constData(), 0600) == 0);
+    QVERIFY(QFile::link(str("/dev/zero"), home(str("zero.desktop"))));
     QCOMPARE(FindShortcut(target, folder), QString());
 
     // An entry made by hand is found by the folder its command names.
