@@ -6,6 +6,7 @@
 #include "platform/AccessRules_p.h"
 #include "platform/FileCopy_p.h"
 #include "platform/PosixSupport_p.h"
+#include "platform/TargetNames_p.h"
 
 #include <sys/stat.h>
 
@@ -43,6 +44,22 @@ inline mode_t creationMode(const Carried &carried)
 int copyContent(int in, int out, const struct stat &st, Carried &carried,
                 const CopyProgress &progress, bool &cancelled);
 
+// Whether the source open as `in`, which was `st` when its copy began, was
+// written to since.
+bool sourceChanged(int in, const struct stat &st);
+
+// Owner, attributes, mode, access rules and modification time of the copy
+// `out` once its data is in; notes its identity in `carried`.
+int copyAttributes(int out, const struct stat &source, Carried &carried);
+
+// A file with holes, whose copy keeps them.
+bool isSparse(const struct stat &st);
+
+// Opens the regular file `name` of `from` for its copy and tells what it is;
+// 0 or an errno (ENOTSUP for anything but a regular file).
+int openSource(const Folder &from, const NativeName &name, bool followLink, posix::Fd &in,
+               struct stat &st);
+
 // Tells a done copy what it carried and learned.
 void setCarried(CopyOutcome &outcome, const Carried &carried);
 
@@ -52,11 +69,31 @@ void setCarried(CopyOutcome &outcome, const Carried &carried);
 // link goes through /proc, which must be there.
 bool unnamedFilesWork();
 
-// Copies into an unnamed file and links it under the rule. False when the
-// file system has no unnamed files: nothing was done, and the caller copies
-// through a named temporary file.
-bool copyUnnamed(int in, const struct stat &st, Carried &carried, const Folder &to,
-                 const NativeName &target, TargetRule rule, const NameCandidate &candidate,
-                 const CopyProgress &progress, const KeepEntry &keep, CopyOutcome &outcome);
+// One target of a regular file's copy, in three steps: openTarget before
+// the data moves (refusals the rule makes early, then the file the data
+// goes to: unnamed where the file system has them, else a hidden
+// temporary), then the data and attributes into `out`, then commitTarget,
+// which gives the copy its name under the rule, or dropTarget, which leaves
+// nothing behind. `to` must outlive it.
+struct TargetWrite {
+    const Folder *to = nullptr;
+    NativeName target;
+    TargetRule rule = TargetRule::FailIfExists;
+    NameCandidate candidate;
+    KeepEntry keep;
+
+    TargetPlace place;
+    posix::Fd out;
+    bool unnamed = false;
+    quint64 n = 0; // the candidate a named temporary was made for
+};
+
+// False with `outcome` telling why when the target is refused or cannot be
+// opened.
+bool openTarget(TargetWrite &write, int in, const struct stat &st, const Carried &carried,
+                CopyOutcome &outcome);
+CopyOutcome commitTarget(TargetWrite &write, const struct stat &st, const Carried &carried);
+// Returns `outcome`, the reason the copy stops.
+CopyOutcome dropTarget(TargetWrite &write, const CopyOutcome &outcome);
 
 } // namespace platform::filecopy

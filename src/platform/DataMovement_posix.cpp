@@ -3,6 +3,7 @@
 #include "platform/Folder_p.h"
 #include "platform/TargetNames_p.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -176,6 +177,8 @@ int copySparse(int in, int out, qint64 size, const CopyProgress &progress, bool 
     return ::ftruncate(out, size) == 0 ? 0 : errno;
 }
 
+} // namespace
+
 // Owner, attributes, mode, access rules and modification time after the
 // data, which would change the time, in the order cp -a keeps: giving the
 // file away clears its set-ID bits and security capabilities. File systems
@@ -222,8 +225,6 @@ bool isSparse(const struct stat &st)
     return st.st_size > 0 && qint64(st.st_blocks) * 512 < qint64(st.st_size);
 }
 
-} // namespace
-
 int copyContent(int in, int out, const struct stat &st, Carried &carried,
                 const CopyProgress &progress, bool &cancelled)
 {
@@ -231,9 +232,31 @@ int copyContent(int in, int out, const struct stat &st, Carried &carried,
                                    : copyData(in, out, st.st_size, progress, cancelled);
     if (error != 0 || cancelled)
         return error;
-    struct stat now;
-    carried.changed = ::fstat(in, &now) != 0 || !stampOf(st).unchangedAt(stampOf(now));
+    carried.changed = sourceChanged(in, st);
     return copyAttributes(out, st, carried);
+}
+
+bool sourceChanged(int in, const struct stat &st)
+{
+    struct stat now;
+    return ::fstat(in, &now) != 0 || !stampOf(st).unchangedAt(stampOf(now));
+}
+
+int openSource(const Folder &from, const NativeName &name, bool followLink, Fd &in, struct stat &st)
+{
+    // O_NONBLOCK keeps a FIFO put in the file's place from blocking the
+    // open; it is refused below. For a regular file it means nothing, so it
+    // stays: two calls fewer per file when copying thousands of small files.
+    in.reset(
+        ::openat(int(FolderPrivate::handle(from)), name.native().constData(),
+                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW)));
+    if (!in.valid())
+        return errno == ELOOP && !followLink ? ENOTSUP : errno;
+    if (::fstat(in.get(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    return S_ISREG(st.st_mode) ? 0 : ENOTSUP;
 }
 
 void setCarried(CopyOutcome &outcome, const Carried &carried)
@@ -256,7 +279,8 @@ int linkUnnamed(int fd, int folder, const char *name)
 {
     // Linking a descriptor directly needs a privilege that root has; the
     // path through /proc works for everyone.
-    static bool direct = true;
+    // Copies on several threads may learn it at once.
+    static std::atomic<bool> direct{true};
     if (direct) {
         if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0)
             return 0;
@@ -271,50 +295,22 @@ int linkUnnamed(int fd, int folder, const char *name)
 
 } // namespace
 
-bool copyUnnamed(int in, const struct stat &st, Carried &carried, const Folder &to,
-                 const NativeName &target, TargetRule rule, const NameCandidate &candidate,
-                 const CopyProgress &progress, const KeepEntry &keep, CopyOutcome &outcome)
+namespace {
+
+// Links the complete unnamed file under the rule.
+CopyOutcome linkUnder(TargetWrite &write, const struct stat &st, const Carried &carried)
 {
-    if (!to.valid() || target.isEmpty()) {
-        outcome = failed(to.valid() ? EINVAL : ENOENT);
-        return true;
-    }
-    const int folder = int(FolderPrivate::handle(to));
-    TargetPlace place;
-    place.folder = folder;
-    place.name = target.native();
-    place.sourceFile = in;
-    // An existing target refuses a fail-if-exists copy before any data moves.
-    if (rule == TargetRule::FailIfExists) {
-        if (const int error = checkTarget(place, rule, st)) {
-            outcome = refusal(error);
-            return true;
-        }
-    }
-    Fd out(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, creationMode(carried)));
-    if (!out.valid()) {
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-            return false;
-        outcome = failed(errno);
-        return true;
-    }
-    bool cancelled = false;
-    if (const int error = copyContent(in, out.get(), st, carried, progress, cancelled)) {
-        outcome = failed(error);
-        return true;
-    }
-    if (cancelled) {
-        outcome = withStatus(CopyStatus::Cancelled);
-        return true;
-    }
+    TargetPlace &place = write.place;
+    const int folder = place.folder;
     const FileId written = carried.written;
     for (quint64 n = 0;; ++n) {
-        place.name = rule == TargetRule::Numbered ? candidate(n).native() : target.native();
+        place.name = write.rule == TargetRule::Numbered ? write.candidate(n).native()
+                                                        : write.target.native();
         place.replaced = {};
-        int error = linkUnnamed(out.get(), folder, place.name.constData());
-        if (error == EEXIST && rule == TargetRule::FailIfExists) {
+        int error = linkUnnamed(write.out.get(), folder, place.name.constData());
+        if (error == EEXIST && write.rule == TargetRule::FailIfExists) {
             // Taken while the data was copied: never replaced.
-            error = checkTarget(place, rule, st);
+            error = checkTarget(place, write.rule, st);
             if (error == 0)
                 error = EEXIST;
         } else if (error == EEXIST) {
@@ -322,12 +318,13 @@ bool copyUnnamed(int in, const struct stat &st, Carried &carried, const Folder &
             // user may not write or one the caller keeps refuse the copy; a
             // numbered copy goes on to the next name; an overwrite replaces
             // the file.
-            error = checkTarget(place, TargetRule::Replace, st, keep);
-            if (rule == TargetRule::Numbered && error != kSameFile && error != EISDIR)
+            error = checkTarget(place, TargetRule::Replace, st, write.keep);
+            if (write.rule == TargetRule::Numbered && error != kSameFile && error != EISDIR)
                 continue;
             if (error == 0) {
-                error = createTemporary(
-                    place, [&](const char *temp) { return linkUnnamed(out.get(), folder, temp); });
+                error = createTemporary(place, [&](const char *temp) {
+                    return linkUnnamed(write.out.get(), folder, temp);
+                });
                 if (error == 0 && ::renameat(folder, place.tempName.constData(), folder,
                                              place.name.constData()) != 0) {
                     error = errno;
@@ -338,11 +335,84 @@ bool copyUnnamed(int in, const struct stat &st, Carried &carried, const Folder &
         // Write errors came with the data; a late one from close is reported,
         // and the name, which may no longer be ours alone, is left as it is.
         if (error == 0)
-            error = out.close();
-        outcome = error != 0 ? refusal(error) : doneOutcome(place, st, written);
+            error = write.out.close();
+        CopyOutcome outcome = error != 0 ? refusal(error) : doneOutcome(place, st, written);
         setCarried(outcome, carried);
-        return true;
+        return outcome;
     }
+}
+
+} // namespace
+
+bool openTarget(TargetWrite &write, int in, const struct stat &st, const Carried &carried,
+                CopyOutcome &outcome)
+{
+    TargetPlace &place = write.place;
+    place.sourceFile = in;
+    if (unnamedFilesWork()) {
+        if (!write.to->valid() || write.target.isEmpty()) {
+            outcome = failed(write.to->valid() ? EINVAL : ENOENT);
+            return false;
+        }
+        place.folder = int(FolderPrivate::handle(*write.to));
+        place.name = write.target.native();
+        // An existing target refuses a fail-if-exists copy before any data moves.
+        if (write.rule == TargetRule::FailIfExists) {
+            if (const int error = checkTarget(place, write.rule, st)) {
+                outcome = refusal(error);
+                return false;
+            }
+        }
+        write.out.reset(
+            ::openat(place.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, creationMode(carried)));
+        if (write.out.valid()) {
+            write.unnamed = true;
+            return true;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            outcome = failed(errno);
+            return false;
+        }
+        // No unnamed files on this file system: a named temporary file.
+    }
+    if (const int error = prepareTarget(place, *write.to, write.target, write.rule, write.candidate,
+                                        write.n, st, write.keep)) {
+        outcome = refusal(error);
+        return false;
+    }
+    // The temporary file has a name from the start: open to its owner alone
+    // until its mode is set, since a default ACL of the folder would grant
+    // others more than the source does.
+    const int created = createTemporary(place, [&](const char *temp) {
+        write.out.reset(::openat(place.folder, temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                 creationMode(carried) & S_IRWXU));
+        return write.out.valid() ? 0 : errno;
+    });
+    if (created != 0) {
+        outcome = failed(created);
+        return false;
+    }
+    return true;
+}
+
+CopyOutcome commitTarget(TargetWrite &write, const struct stat &st, const Carried &carried)
+{
+    if (write.unnamed)
+        return linkUnder(write, st, carried);
+    if (const int error = write.out.close())
+        return dropTarget(write, failed(error));
+    CopyOutcome outcome =
+        commitOutcome(write.place, write.rule, write.candidate, write.n, st, carried.written);
+    setCarried(outcome, carried);
+    return outcome;
+}
+
+CopyOutcome dropTarget(TargetWrite &write, const CopyOutcome &outcome)
+{
+    write.out.reset();
+    if (!write.unnamed && !write.place.tempName.isEmpty())
+        removeTemporary(write.place);
+    return outcome;
 }
 
 } // namespace platform::filecopy

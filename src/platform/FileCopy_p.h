@@ -4,6 +4,7 @@
 // picks the copy for the entry's kind, each backend makes the copies. For the
 // platform layer's own use.
 
+#include "platform/FanOutCopy.h"
 #include "platform/FileCopy.h"
 
 namespace platform::filecopy {
@@ -31,11 +32,18 @@ CopyOutcome copyRegularEntry(const Folder &from, const NativeName &name, bool fo
                              const KeepEntry &keep);
 // A symbolic link itself.
 CopyOutcome copyLinkEntry(const Folder &from, const NativeName &name, const Folder &to,
-                          const NativeName &target, TargetRule rule,
-                          const NameCandidate &candidate, const KeepEntry &keep);
+                          const NativeName &target, TargetRule rule, const NameCandidate &candidate,
+                          const KeepEntry &keep);
 // A named pipe, made anew.
 CopyOutcome copyFifoEntry(const Folder &from, const NativeName &name, bool followLink,
                           const Folder &to, const NativeName &target, TargetRule rule,
                           const NameCandidate &candidate, const KeepEntry &keep);
+
+// A regular file (followed as copyRegularEntry follows it) into several
+// targets whose folders are open, as copyEntryToTargets describes.
+std::vector<CopyOutcome> copyRegularToTargets(const Folder &from, const NativeName &name,
+                                              bool followLink,
+                                              const std::vector<CopyTarget> &targets,
+                                              const CopyProgress &progress);
 
 } // namespace platform::filecopy

@@ -34,62 +34,29 @@ CopyOutcome copyRegularEntry(const Folder &from, const NativeName &name, bool fo
                              const NameCandidate &candidate, const CopyProgress &progress,
                              const KeepEntry &keep)
 {
-    // O_NONBLOCK keeps a FIFO put in the file's place from blocking the
-    // open; it is refused below. For a regular file it means nothing, so it
-    // stays: two calls fewer per file when copying thousands of small files.
-    Fd in(::openat(int(FolderPrivate::handle(from)), name.native().constData(),
-                   O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW)));
-    if (!in.valid())
-        return failed(errno == ELOOP && !followLink ? ENOTSUP : errno);
+    Fd in;
     struct stat st;
-    if (::fstat(in.get(), &st) != 0)
-        return failed(errno);
-    if (S_ISDIR(st.st_mode))
-        return failed(EISDIR);
-    if (!S_ISREG(st.st_mode))
-        return failed(ENOTSUP);
+    if (const int error = openSource(from, name, followLink, in, st))
+        return failed(error);
 
     // Every rule writes an unnamed file where the file system has them, so
     // that nothing of a copy is left behind by a crash.
     Carried carried(in.get(), st);
-    if (unnamedFilesWork()) {
-        CopyOutcome outcome;
-        if (copyUnnamed(in.get(), st, carried, to, target, rule, candidate, progress, keep,
-                        outcome))
-            return outcome;
-    }
-
-    TargetPlace place;
-    place.sourceFile = in.get();
-    quint64 n = 0;
-    if (const int error = prepareTarget(place, to, target, rule, candidate, n, st, keep))
-        return refusal(error);
-
-    // The temporary file has a name from the start: open to its owner alone
-    // until its mode is set, since a default ACL of the folder would grant
-    // others more than the source does.
-    Fd out;
-    const int created = createTemporary(place, [&](const char *temp) {
-        out.reset(::openat(place.folder, temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                           creationMode(carried) & S_IRWXU));
-        return out.valid() ? 0 : errno;
-    });
-    if (created != 0)
-        return failed(created);
-
+    TargetWrite write;
+    write.to = &to;
+    write.target = target;
+    write.rule = rule;
+    write.candidate = candidate;
+    write.keep = keep;
+    CopyOutcome outcome;
+    if (!openTarget(write, in.get(), st, carried, outcome))
+        return outcome;
     bool cancelled = false;
-    int error = copyContent(in.get(), out.get(), st, carried, progress, cancelled);
-    const FileId written = carried.written;
-    if (error == 0 && !cancelled)
-        error = out.close();
-    if (error != 0 || cancelled) {
-        out.reset();
-        removeTemporary(place);
-        return cancelled ? withStatus(CopyStatus::Cancelled) : failed(error);
-    }
-    CopyOutcome outcome = commitOutcome(place, rule, candidate, n, st, written);
-    setCarried(outcome, carried);
-    return outcome;
+    if (const int error = copyContent(in.get(), write.out.get(), st, carried, progress, cancelled))
+        return dropTarget(write, failed(error));
+    if (cancelled)
+        return dropTarget(write, withStatus(CopyStatus::Cancelled));
+    return commitTarget(write, st, carried);
 }
 
 namespace {

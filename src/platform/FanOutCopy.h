@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/FileCopy.h"
+
+#include <vector>
+
+namespace platform {
+
+// One place a fanned-out copy writes: the arguments copyEntry takes for its
+// target. `folder` must stay open until the copy returns.
+struct CopyTarget {
+    const Folder *folder = nullptr;
+    NativeName name;
+    TargetRule rule = TargetRule::FailIfExists;
+    NameCandidate candidate;
+    KeepEntry keep;
+};
+
+// Copies the entry `name` of the folder `from` into every target at once,
+// reading its data once: the result is one outcome per target, in their
+// order, each exactly what copyEntry would give for that target alone (its
+// rule, the unnamed or hidden temporary file named only once complete, the
+// attributes and access rules, SameFile, Kept, TargetExists, Failed,
+// sourceChanged).
+//
+// A regular file is read once, in chunks that every target still taking
+// part writes; one target alone is copied as copyEntry does (the kernel's
+// copy, reflinks where the file system has them). A target that is refused
+// or fails (a full disk, a write error) drops out with its outcome and
+// never fails or holds up the others; a source that cannot be read fails
+// every target still writing. Links and named pipes have no data to share:
+// each target is made as copyEntry makes it.
+//
+// Threads: a file larger than one chunk is written by one thread per target
+// while this thread reads; a smaller one is read once and written target
+// after target on this thread, which costs no thread per file. Chunks are
+// shared by the writers and freed once the last has written them; at most
+// kFanOutInFlight bytes of a source are in memory at once, so the slowest
+// target holds the others back by that much at most.
+//
+// `progress`, `candidate` and `keep` are called on the caller's thread
+// only. `progress` sums over the targets that take part: total is the
+// source's size times their number, done the bytes they have written (one
+// that failed counts as written in full); it is called after every chunk
+// any target writes, and answering false cancels every target within one
+// chunk: each ends Cancelled and leaves nothing behind.
+//
+// Many small files in flight at once (a later pool of these copies, each
+// with its own bound) need nothing more of this call than that it may run
+// on several threads for different sources at once, which it may.
+std::vector<CopyOutcome> copyEntryToTargets(const Folder &from, const NativeName &name,
+                                            EntryKind kind, bool followLink,
+                                            const std::vector<CopyTarget> &targets,
+                                            const CopyProgress &progress = {});
+
+// The size of the chunks a fanned-out copy reads, and the bytes of one
+// source it holds in memory at most.
+constexpr qint64 kFanOutChunk = 4 * 1024 * 1024;
+constexpr qint64 kFanOutInFlight = 64 * 1024 * 1024;
+
+} // namespace platform
