@@ -92,15 +92,25 @@ std::vector<Entry> entriesOf(const QString &path)
 using CopyFiles = std::function<bool(const platform::Folder &from, const platform::NativeName &,
                                      const std::vector<platform::CopyTarget> &)>;
 
+// The folders of a run, open until the run ends: jobs of a pool use them
+// after the walk has moved on.
+std::vector<std::unique_ptr<platform::Folder>> g_open;
+
+const platform::Folder &openFolder(const QString &path)
+{
+    g_open.push_back(std::make_unique<platform::Folder>(platform::Folder::open(path)));
+    return *g_open.back();
+}
+
 bool copyTree(const QString &source, const QStringList &targets, const CopyFiles &copy)
 {
-    std::vector<platform::Folder> folders;
+    std::vector<const platform::Folder *> folders;
     for (const QString &target : targets) {
         if (::mkdir(QFile::encodeName(target).constData(), 0755) != 0)
             return false;
-        folders.push_back(platform::Folder::open(target));
+        folders.push_back(&openFolder(target));
     }
-    const platform::Folder from = platform::Folder::open(source);
+    const platform::Folder &from = openFolder(source);
     bool ok = true;
     for (const Entry &e : entriesOf(source)) {
         const QString name = QFile::decodeName(e.name);
@@ -113,8 +123,8 @@ bool copyTree(const QString &source, const QStringList &targets, const CopyFiles
         }
         std::vector<platform::CopyTarget> to;
         const platform::NativeName native = platform::NativeName::fromNative(e.name);
-        for (const platform::Folder &folder : folders)
-            to.push_back({&folder, native, platform::TargetRule::FailIfExists, {}, {}});
+        for (const platform::Folder *folder : folders)
+            to.push_back({folder, native, platform::TargetRule::FailIfExists, {}, {}});
         ok = copy(from, native, to) && ok;
     }
     return ok;
@@ -141,6 +151,34 @@ bool oneAfterAnother(const platform::Folder &from, const platform::NativeName &n
              ok;
     return ok;
 }
+
+// Several files in flight: the walk submits, the pool copies.
+struct Pooled {
+    platform::FanOutPool pool{6, 64};
+    bool ok = true;
+
+    void collect(int ms)
+    {
+        for (const auto &finished : pool.take(ms)) {
+            for (const platform::CopyOutcome &outcome : finished.outcomes)
+                ok = outcome.done() && ok;
+        }
+    }
+    bool submit(const platform::Folder &from, const platform::NativeName &name,
+                const std::vector<platform::CopyTarget> &to)
+    {
+        platform::FanOutPool::Job job{0, &from, name, platform::EntryKind::File, false, to};
+        while (!pool.submit(job))
+            collect(10);
+        return true;
+    }
+    bool finish()
+    {
+        while (pool.pending() > 0)
+            collect(10);
+        return ok;
+    }
+};
 
 bool threeCpAtOnce(const QString &source, const QStringList &targets)
 {
@@ -207,6 +245,15 @@ void compare(const char *title, const QString &work, const QString &source, bool
                           {}});
         return copy(platform::Folder::open(source), to[0].name, to);
     };
+    const auto pooled = [&] {
+        Pooled pool;
+        const bool walked =
+            files([&](const platform::Folder &from, const platform::NativeName &name,
+                      const std::vector<platform::CopyTarget> &to) {
+                return pool.submit(from, name, to);
+            });
+        return pool.finish() && walked;
+    };
     std::vector<Figures> variants;
     variants.push_back({"read once (copyEntryToTargets)", [&] { return files(fanOut); }, {}});
     variants.push_back({"three cp -r at once",
@@ -220,6 +267,8 @@ void compare(const char *title, const QString &work, const QString &source, bool
                         {}});
     variants.push_back(
         {"copyEntry x3 one after another", [&] { return files(oneAfterAnother); }, {}});
+    if (tree)
+        variants.push_back({"read once, 6 files in flight (pool)", pooled, {}});
     for (int round = 0; round < rounds; ++round) {
         for (size_t k = 0; k < variants.size(); ++k) {
             Figures &f = variants[(size_t(round) + k) % variants.size()];
@@ -229,6 +278,7 @@ void compare(const char *title, const QString &work, const QString &source, bool
             if (!f.run())
                 std::fprintf(stderr, "%s failed\n", f.name);
             f.seconds.push_back(timer.nsecsElapsed() / 1e9);
+            g_open.clear();
         }
     }
     clear();

@@ -2,6 +2,14 @@
 
 #include "platform/FileCopy_p.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 namespace platform {
 
 std::vector<CopyOutcome> copyEntryToTargets(const Folder &from, const NativeName &name,
@@ -47,6 +55,126 @@ std::vector<CopyOutcome> copyEntryToTargets(const Folder &from, const NativeName
                                         target.rule, target.candidate, progress, target.keep);
     }
     return outcomes;
+}
+
+} // namespace platform
+
+namespace platform {
+
+struct FanOutPool::State {
+    mutable std::mutex mutex;
+    std::condition_variable work;     // a job waits, or the pool stops
+    std::condition_variable finished; // a job finished
+    std::deque<Job> waiting;
+    std::vector<Finished> done;
+    std::vector<std::thread> threads;
+    int queued = 0;
+    int pending = 0;
+    bool stopping = false;
+    // Raised by cancel(); a job started before it reads it.
+    std::atomic<quint64> cancels{0};
+
+    void run()
+    {
+        for (;;) {
+            Job job;
+            quint64 cancelsAtStart;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                work.wait(lock, [&] { return stopping || !waiting.empty(); });
+                if (waiting.empty())
+                    return;
+                job = std::move(waiting.front());
+                waiting.pop_front();
+                cancelsAtStart = cancels.load();
+            }
+            Finished result;
+            result.tag = job.tag;
+            result.outcomes = copyEntryToTargets(
+                *job.from, job.name, job.kind, job.followLink, job.targets,
+                [&](qint64, qint64) { return cancels.load() == cancelsAtStart; });
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                done.push_back(std::move(result));
+            }
+            finished.notify_all();
+        }
+    }
+};
+
+FanOutPool::FanOutPool(int threads, int queued) : m_state(std::make_unique<State>())
+{
+    m_state->queued = qMax(1, queued);
+    for (int i = 0; i < qMax(1, threads); ++i) {
+        try {
+            m_state->threads.emplace_back([state = m_state.get()] { state->run(); });
+        } catch (const std::system_error &) {
+            if (i > 0)
+                break; // fewer threads than asked for
+            throw;
+        }
+    }
+}
+
+FanOutPool::~FanOutPool()
+{
+    cancel();
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->stopping = true;
+    }
+    m_state->work.notify_all();
+    for (std::thread &thread : m_state->threads)
+        thread.join();
+}
+
+bool FanOutPool::submit(Job job)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        if (int(m_state->waiting.size()) >= m_state->queued)
+            return false;
+        m_state->waiting.push_back(std::move(job));
+        ++m_state->pending;
+    }
+    m_state->work.notify_one();
+    return true;
+}
+
+std::vector<FanOutPool::Finished> FanOutPool::take(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_state->mutex);
+    if (m_state->done.empty() && ms > 0)
+        m_state->finished.wait_for(lock, std::chrono::milliseconds(ms),
+                                   [&] { return !m_state->done.empty(); });
+    std::vector<Finished> done;
+    done.swap(m_state->done);
+    m_state->pending -= int(done.size());
+    return done;
+}
+
+int FanOutPool::pending() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->pending;
+}
+
+void FanOutPool::cancel()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        ++m_state->cancels;
+        for (Job &job : m_state->waiting) {
+            Finished result;
+            result.tag = job.tag;
+            CopyOutcome cancelled;
+            cancelled.status = CopyStatus::Cancelled;
+            result.outcomes.assign(job.targets.size(), cancelled);
+            m_state->done.push_back(std::move(result));
+        }
+        m_state->waiting.clear();
+    }
+    m_state->finished.notify_all();
 }
 
 } // namespace platform

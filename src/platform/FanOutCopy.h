@@ -45,9 +45,8 @@ struct CopyTarget {
 // any target writes, and answering false cancels every target within one
 // chunk: each ends Cancelled and leaves nothing behind.
 //
-// Many small files in flight at once (a later pool of these copies, each
-// with its own bound) need nothing more of this call than that it may run
-// on several threads for different sources at once, which it may.
+// Copies of different sources may run on several threads at once
+// (FanOutPool below).
 std::vector<CopyOutcome> copyEntryToTargets(const Folder &from, const NativeName &name,
                                             EntryKind kind, bool followLink,
                                             const std::vector<CopyTarget> &targets,
@@ -57,5 +56,50 @@ std::vector<CopyOutcome> copyEntryToTargets(const Folder &from, const NativeName
 // source it holds in memory at most.
 constexpr qint64 kFanOutChunk = 4 * 1024 * 1024;
 constexpr qint64 kFanOutInFlight = 64 * 1024 * 1024;
+
+// Several copies in flight at once, for many small files, whose copies are
+// each too short to keep the disks busy: every job is one
+// copyEntryToTargets call run on one of the pool's threads. At most
+// `threads` jobs run at once and at most `queued` wait, so the memory in
+// flight is at most `threads` times kFanOutInFlight. A job's `candidate`
+// and `keep` are called on the pool's threads, so they must be safe to call
+// from there; jobs report no bytes, only their outcomes as they finish. The
+// folders of a job must stay open until its outcomes are taken.
+class FanOutPool {
+public:
+    struct Job {
+        quint64 tag = 0; // the caller's, handed back with the outcomes
+        const Folder *from = nullptr;
+        NativeName name;
+        EntryKind kind = EntryKind::Unknown;
+        bool followLink = false;
+        std::vector<CopyTarget> targets;
+    };
+    struct Finished {
+        quint64 tag = 0;
+        std::vector<CopyOutcome> outcomes; // one per target, as copyEntryToTargets gives
+    };
+
+    explicit FanOutPool(int threads = 4, int queued = 64);
+    // Cancels what is not finished and waits for the jobs that run.
+    ~FanOutPool();
+    FanOutPool(const FanOutPool &) = delete;
+    FanOutPool &operator=(const FanOutPool &) = delete;
+
+    // Queues `job`; false, and nothing queued, while `queued` jobs wait.
+    bool submit(Job job);
+    // The jobs finished since the last call, in the order they finished;
+    // waits up to `ms` milliseconds for one when none is.
+    std::vector<Finished> take(int ms = 0);
+    // Jobs submitted whose outcomes are not taken yet.
+    int pending() const;
+    // Jobs that run end Cancelled within one chunk; those that wait end
+    // Cancelled without starting. Jobs submitted afterwards run.
+    void cancel();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QMap>
 #include <QTest>
 
 #include <cerrno>
@@ -136,6 +137,8 @@ private Q_SLOTS:
     void fullTargetLeavesOthersToFinish_data();
     void fullTargetLeavesOthersToFinish();
     void linksAndMissingFolders();
+    void poolCopiesManyFiles();
+    void poolCancelLeavesNoPartialFile();
 };
 
 void TestFanOutCopy::sameBytesEverywhereReadOnce_data()
@@ -363,6 +366,138 @@ void TestFanOutCopy::linksAndMissingFolders()
     for (int i = 0; i < 2; ++i)
         QCOMPARE(QFile::symLinkTarget(to.paths[i] + QStringLiteral("/link")),
                  dir(QStringLiteral("to%1/elsewhere").arg(i)));
+}
+
+namespace {
+
+// `count` files named f0, f1, ... of a few KiB each, and one of 12 MiB
+// named "large", in `source`.
+QList<QByteArray> makeSources(TestDir &dir, int count)
+{
+    QList<QByteArray> data;
+    for (int i = 0; i < count; ++i) {
+        data << randomData(100 + 37 * i);
+        dir.file(QStringLiteral("source/f%1").arg(i), data.last());
+    }
+    data << randomData(12 * MiB);
+    dir.file(QStringLiteral("source/large"), data.last());
+    return data;
+}
+
+QByteArray sourceName(int i, int count)
+{
+    return i < count ? QByteArray("f") + QByteArray::number(i) : QByteArray("large");
+}
+
+platform::FanOutPool::Job jobFor(const Folder &from, const Targets &to, const QByteArray &name,
+                                 quint64 tag)
+{
+    platform::FanOutPool::Job job;
+    job.tag = tag;
+    job.from = &from;
+    job.name = NativeName::fromNative(name);
+    job.kind = platform::EntryKind::File;
+    job.targets = to.targets;
+    for (CopyTarget &target : job.targets)
+        target.name = job.name;
+    return job;
+}
+
+// Submits a job for every source, taking what finished whenever the queue
+// is full; returns the outcomes by tag.
+QMap<quint64, std::vector<platform::CopyOutcome>>
+runPool(platform::FanOutPool &pool, const Folder &from, const Targets &to, int count)
+{
+    QMap<quint64, std::vector<platform::CopyOutcome>> outcomes;
+    const auto collect = [&](int ms) {
+        for (auto &finished : pool.take(ms))
+            outcomes.insert(finished.tag, std::move(finished.outcomes));
+    };
+    for (int i = 0; i <= count; ++i) {
+        const platform::FanOutPool::Job job = jobFor(from, to, sourceName(i, count), quint64(i));
+        while (!pool.submit(job))
+            collect(50);
+    }
+    while (pool.pending() > 0)
+        collect(50);
+    return outcomes;
+}
+
+} // namespace
+
+// Many files at once, a large one among them: every outcome comes back once,
+// each copy complete.
+void TestFanOutCopy::poolCopiesManyFiles()
+{
+    TestDir dir;
+    const int count = 300;
+    const QList<QByteArray> data = makeSources(dir, count);
+    const Folder from = Folder::open(dir(QStringLiteral("source")));
+    Targets to(dir, 3);
+    platform::FanOutPool pool(4, 8);
+    const auto outcomes = runPool(pool, from, to, count);
+    QCOMPARE(outcomes.size(), count + 1);
+    for (int i = 0; i <= count; ++i) {
+        QCOMPARE(int(outcomes[quint64(i)].size()), 3);
+        for (int t = 0; t < 3; ++t) {
+            QCOMPARE(outcomes[quint64(i)][size_t(t)].status, CopyStatus::Done);
+            QVERIFY(contentOf(to.paths[t] + QLatin1Char('/') +
+                              QString::fromLatin1(sourceName(i, count))) == data[i]);
+        }
+    }
+    for (const QString &path : std::as_const(to.paths))
+        QCOMPARE(entriesOf(path).size(), count + 1);
+}
+
+// A cancel while jobs run and wait: each copy is either Done and complete
+// or Cancelled and absent; jobs submitted afterwards run.
+void TestFanOutCopy::poolCancelLeavesNoPartialFile()
+{
+    TestDir dir;
+    const int count = 200;
+    const QList<QByteArray> data = makeSources(dir, count);
+    const Folder from = Folder::open(dir(QStringLiteral("source")));
+    Targets to(dir, 3);
+    platform::FanOutPool pool(4, 64);
+    // The large file goes first so that it is mid-copy at the cancel.
+    QMap<quint64, std::vector<platform::CopyOutcome>> outcomes;
+    QVERIFY(pool.submit(jobFor(from, to, "large", quint64(count))));
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(pool.submit(jobFor(from, to, sourceName(i, count), quint64(i))));
+    pool.cancel();
+    while (pool.pending() > 0) {
+        for (auto &finished : pool.take(50))
+            outcomes.insert(finished.tag, std::move(finished.outcomes));
+    }
+    QCOMPARE(outcomes.size(), 61);
+    int cancelled = 0;
+    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it) {
+        const QByteArray name = sourceName(int(it.key()), count);
+        for (int t = 0; t < 3; ++t) {
+            const QString copy = to.paths[t] + QLatin1Char('/') + QString::fromLatin1(name);
+            if (it.value()[size_t(t)].status == CopyStatus::Cancelled) {
+                ++cancelled;
+                QVERIFY(!QFile::exists(copy));
+            } else {
+                QCOMPARE(it.value()[size_t(t)].status, CopyStatus::Done);
+                QVERIFY(contentOf(copy) == data[int(it.key())]);
+            }
+        }
+    }
+    QVERIFY(cancelled > 0);
+    for (const QString &path : std::as_const(to.paths)) {
+        for (const QString &entry : entriesOf(path))
+            QVERIFY2(!entry.startsWith(QLatin1Char('.')), qPrintable(entry));
+    }
+    // The pool goes on with what comes after the cancel.
+    dir.file(QStringLiteral("source/new"), "new");
+    QVERIFY(pool.submit(jobFor(from, to, "new", 999)));
+    std::vector<platform::FanOutPool::Finished> finished;
+    while (finished.empty())
+        finished = pool.take(1000);
+    QCOMPARE(finished[0].tag, quint64(999));
+    for (const platform::CopyOutcome &outcome : finished[0].outcomes)
+        QCOMPARE(outcome.status, CopyStatus::Done);
 }
 
 QTEST_GUILESS_MAIN(TestFanOutCopy)
