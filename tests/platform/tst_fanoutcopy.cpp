@@ -134,6 +134,8 @@ private Q_SLOTS:
     void rulesPerTarget();
     void cancelLeavesNothing_data();
     void cancelLeavesNothing();
+    void tellsSourceChanged_data();
+    void tellsSourceChanged();
     void fullTargetLeavesOthersToFinish_data();
     void fullTargetLeavesOthersToFinish();
     void linksAndMissingFolders();
@@ -309,6 +311,37 @@ void TestFanOutCopy::cancelLeavesNothing()
                  i == 1 ? QStringList{QStringLiteral("file")} : QStringList());
     }
     QCOMPARE(contentOf(dir(QStringLiteral("to1/file"))), QByteArray("old"));
+}
+
+void TestFanOutCopy::tellsSourceChanged_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("small") << qint64(3000);
+    QTest::newRow("large") << 9 * MiB;
+}
+
+// A source written to while its data is read marks every copy.
+void TestFanOutCopy::tellsSourceChanged()
+{
+    QFETCH(qint64, size);
+    TestDir dir;
+    const QString source = makeSource(dir, size, false);
+    const Folder from = Folder::open(dir(QStringLiteral("source")));
+    Targets to(dir, 3);
+    bool written = false;
+    const auto outcomes = platform::copyEntryToTargets(
+        from, nameOf("file"), platform::EntryKind::File, false, to.targets, [&](qint64, qint64) {
+            if (!written) {
+                QFile f(source);
+                written = f.open(QIODevice::Append) && f.write("more") == 4;
+            }
+            return true;
+        });
+    QVERIFY(written);
+    for (const platform::CopyOutcome &outcome : outcomes) {
+        QCOMPARE(outcome.status, CopyStatus::Done);
+        QVERIFY(outcome.sourceChanged);
+    }
 }
 
 void TestFanOutCopy::fullTargetLeavesOthersToFinish_data()
