@@ -74,13 +74,9 @@ bool unnamedFilesWork();
 // goes to: unnamed where the file system has them, else a hidden
 // temporary), then the data and attributes into `out`, then commitTarget,
 // which gives the copy its name under the rule, or dropTarget, which leaves
-// nothing behind. `to` must outlive it.
+// nothing behind. The folder of `to` must outlive it.
 struct TargetWrite {
-    const Folder *to = nullptr;
-    NativeName target;
-    TargetRule rule = TargetRule::FailIfExists;
-    NameCandidate candidate;
-    KeepEntry keep;
+    CopyTarget to;
 
     TargetPlace place;
     posix::Fd out;

@@ -304,13 +304,13 @@ CopyOutcome linkUnder(TargetWrite &write, const struct stat &st, const Carried &
     const int folder = place.folder;
     const FileId written = carried.written;
     for (quint64 n = 0;; ++n) {
-        place.name = write.rule == TargetRule::Numbered ? write.candidate(n).native()
-                                                        : write.target.native();
+        place.name = write.to.rule == TargetRule::Numbered ? write.to.candidate(n).native()
+                                                           : write.to.name.native();
         place.replaced = {};
         int error = linkUnnamed(write.out.get(), folder, place.name.constData());
-        if (error == EEXIST && write.rule == TargetRule::FailIfExists) {
+        if (error == EEXIST && write.to.rule == TargetRule::FailIfExists) {
             // Taken while the data was copied: never replaced.
-            error = checkTarget(place, write.rule, st);
+            error = checkTarget(place, write.to.rule, st);
             if (error == 0)
                 error = EEXIST;
         } else if (error == EEXIST) {
@@ -318,8 +318,8 @@ CopyOutcome linkUnder(TargetWrite &write, const struct stat &st, const Carried &
             // user may not write or one the caller keeps refuse the copy; a
             // numbered copy goes on to the next name; an overwrite replaces
             // the file.
-            error = checkTarget(place, TargetRule::Replace, st, write.keep);
-            if (write.rule == TargetRule::Numbered && error != kSameFile && error != EISDIR)
+            error = checkTarget(place, TargetRule::Replace, st, write.to.keep);
+            if (write.to.rule == TargetRule::Numbered && error != kSameFile && error != EISDIR)
                 continue;
             if (error == 0) {
                 error = createTemporary(place, [&](const char *temp) {
@@ -350,15 +350,15 @@ bool openTarget(TargetWrite &write, int in, const struct stat &st, const Carried
     TargetPlace &place = write.place;
     place.sourceFile = in;
     if (unnamedFilesWork()) {
-        if (!write.to->valid() || write.target.isEmpty()) {
-            outcome = failed(write.to->valid() ? EINVAL : ENOENT);
+        if (!write.to.folder->valid() || write.to.name.isEmpty()) {
+            outcome = failed(write.to.folder->valid() ? EINVAL : ENOENT);
             return false;
         }
-        place.folder = int(FolderPrivate::handle(*write.to));
-        place.name = write.target.native();
+        place.folder = int(FolderPrivate::handle(*write.to.folder));
+        place.name = write.to.name.native();
         // An existing target refuses a fail-if-exists copy before any data moves.
-        if (write.rule == TargetRule::FailIfExists) {
-            if (const int error = checkTarget(place, write.rule, st)) {
+        if (write.to.rule == TargetRule::FailIfExists) {
+            if (const int error = checkTarget(place, write.to.rule, st)) {
                 outcome = refusal(error);
                 return false;
             }
@@ -375,8 +375,8 @@ bool openTarget(TargetWrite &write, int in, const struct stat &st, const Carried
         }
         // No unnamed files on this file system: a named temporary file.
     }
-    if (const int error = prepareTarget(place, *write.to, write.target, write.rule, write.candidate,
-                                        write.n, st, write.keep)) {
+    if (const int error = prepareTarget(place, *write.to.folder, write.to.name, write.to.rule,
+                                        write.to.candidate, write.n, st, write.to.keep)) {
         outcome = refusal(error);
         return false;
     }
@@ -402,7 +402,7 @@ CopyOutcome commitTarget(TargetWrite &write, const struct stat &st, const Carrie
     if (const int error = write.out.close())
         return dropTarget(write, failed(error));
     CopyOutcome outcome =
-        commitOutcome(write.place, write.rule, write.candidate, write.n, st, carried.written);
+        commitOutcome(write.place, write.to.rule, write.to.candidate, write.n, st, carried.written);
     setCarried(outcome, carried);
     return outcome;
 }

@@ -370,13 +370,8 @@ std::vector<CopyOutcome> copyRegularToTargets(const Folder &from, const NativeNa
     std::vector<size_t> writerOf(targets.size(), size_t(-1));
     for (size_t i = 0; i < targets.size(); ++i) {
         auto writer = std::make_unique<Writer>(carried);
-        TargetWrite &write = writer->write;
-        write.to = targets[i].folder;
-        write.target = targets[i].name;
-        write.rule = targets[i].rule;
-        write.candidate = targets[i].candidate;
-        write.keep = targets[i].keep;
-        if (openTarget(write, in.get(), st, writer->carried, outcomes[i])) {
+        writer->write.to = targets[i];
+        if (openTarget(writer->write, in.get(), st, writer->carried, outcomes[i])) {
             writerOf[i] = flow.writers.size();
             flow.writers.push_back(std::move(writer));
         }

@@ -43,11 +43,7 @@ CopyOutcome copyRegularEntry(const Folder &from, const NativeName &name, bool fo
     // that nothing of a copy is left behind by a crash.
     Carried carried(in.get(), st);
     TargetWrite write;
-    write.to = &to;
-    write.target = target;
-    write.rule = rule;
-    write.candidate = candidate;
-    write.keep = keep;
+    write.to = {&to, target, rule, candidate, keep};
     CopyOutcome outcome;
     if (!openTarget(write, in.get(), st, carried, outcome))
         return outcome;
