@@ -27,10 +27,6 @@ bool isGone(const QString &path)
            (!platform::fileExists(path) && platform::directoryExists(platform::parentFolder(path)));
 }
 
-// Waits a while for the other window's change; a lock left by a program
-// that ended is taken over.
-constexpr int LockWaitMs = 5000;
-
 } // namespace
 
 OperationEntry OperationEntry::of(const QString &path)
@@ -80,7 +76,7 @@ QStringList OperationList::recordedPaths(const QString &configPath)
 void OperationList::change(const std::function<void(QStringList &)> &edit)
 {
     QLockFile lock(m_configPath + QStringLiteral(".lock"));
-    if (!lock.tryLock(LockWaitMs))
+    if (!lock.tryLock(int(m_lockWait.count())))
         throw platform::PlatformError(QStringLiteral("%1 に書き込めません").arg(m_configPath));
 
     platform::IniFile ini(m_configPath);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 
 // One recorded operation file as the execute tab lists it.
@@ -33,7 +34,15 @@ struct OperationEntry {
 // listed again at a start when its folder is back.
 class OperationList {
 public:
-    explicit OperationList(const QString &configPath = {}) : m_configPath(configPath) {}
+    // How long a change waits for another window's change to end by
+    // default; a lock left by a program that ended is taken over.
+    static constexpr std::chrono::milliseconds DefaultLockWait{5000};
+
+    explicit OperationList(const QString &configPath = {},
+                           std::chrono::milliseconds lockWait = DefaultLockWait)
+        : m_configPath(configPath), m_lockWait(lockWait)
+    {
+    }
 
     void setConfigPath(const QString &path) { m_configPath = path; }
     QString configPath() const { return m_configPath; }
@@ -72,5 +81,6 @@ private:
     void change(const std::function<void(QStringList &)> &edit);
 
     QString m_configPath;
+    std::chrono::milliseconds m_lockWait;
     QList<OperationEntry> m_entries;
 };

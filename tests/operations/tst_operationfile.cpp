@@ -341,7 +341,8 @@ void TestOperationFile::twoWindowsShareTheList()
         return paths;
     };
     OperationList first(configPath);
-    OperationList second(configPath);
+    // The second waits a short while for the lock (below).
+    OperationList second(configPath, std::chrono::milliseconds(100));
     first.load();
     second.load();
 
