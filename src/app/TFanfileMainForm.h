@@ -18,7 +18,6 @@ class DestinationListPanel;
 class ExecuteTab;
 class ListPanel;
 class Messages;
-class OperationList;
 class OverwriteChoice;
 class SaveLoadPanel;
 class SendToPanel;
@@ -113,7 +112,6 @@ public:
     void MenuVersionClick(QObject *Sender);
 
     // For the other windows and for inspection.
-    Messages &messages() const { return m_messages; }
     // The one place where long work lets pending events run (see EventPump.h
     // for what a handler may find half-changed during such a turn).
     EventPump &events() { return m_events; }
@@ -128,7 +126,6 @@ public:
     const QList<QIcon> &fileIcons() const;
     // Per source row of the last run: not copied completely.
     const QList<bool> &isNoCopyed() const;
-    const OperationList &operationList() const;
     AutoCopyWatch &autoCopy();
 
 protected:

@@ -255,11 +255,6 @@ const QList<bool> &TFanfileMainForm::isNoCopyed() const
     return m_runner->isNoCopyed();
 }
 
-const OperationList &TFanfileMainForm::operationList() const
-{
-    return m_executeTab->operations();
-}
-
 AutoCopyWatch &TFanfileMainForm::autoCopy()
 {
     return m_autoCopy->watch();

@@ -27,8 +27,6 @@ public:
                  HandlerGuard &handlers, EventPump &events);
     ~TCopyingForm() override;
 
-    Ui::TCopyingForm *form() const { return ui.get(); }
-
     // The view of a run.
     void startRun(const QString &caption, int maximum);
     void setFileName(const QString &name);

@@ -25,8 +25,6 @@ public:
                  HandlerGuard &handlers, EventPump &events);
     ~TVersionForm() override;
 
-    Ui::TVersionForm *form() const { return ui.get(); }
-
     void LblURLClick(QObject *Sender);
     void LblURLMouseEnter(QObject *Sender);
     void LblURLMouseLeave(QObject *Sender);
