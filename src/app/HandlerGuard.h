@@ -26,19 +26,21 @@ public:
     // Runs `handler`; false when it ended by an error.
     bool run(const std::function<void()> &handler);
 
-    // Every emission of `signal` runs `handler` inside the boundary, with
-    // the signal's arguments when it takes them.
+    // Every emission of `signal` runs `handler` inside the boundary. A
+    // handler takes the signal's arguments or none.
     template <typename Sender, typename Signal, typename Handler>
     void bind(Sender *sender, Signal signal, QObject *context, Handler handler)
     {
-        QObject::connect(sender, signal, context, [this, handler](const auto &...args) {
-            run([&] {
-                if constexpr (std::is_invocable_v<const Handler &, decltype(args)...>)
-                    handler(args...);
-                else
-                    handler();
+        // Chosen here, once: a call that fits no arguments of the signal
+        // must not stand in the forwarding lambda's body at all, or clang
+        // rejects the body before any signal calls it.
+        if constexpr (std::is_invocable_v<const Handler &>) {
+            QObject::connect(sender, signal, context, [this, handler] { run([&] { handler(); }); });
+        } else {
+            QObject::connect(sender, signal, context, [this, handler](const auto &...args) {
+                run([&] { handler(args...); });
             });
-        });
+        }
     }
 
 private:
