@@ -27,7 +27,7 @@ struct TAutoCopyFiles {
     // The file as it was last seen, or as its copies read it: any other
     // stamp is a change, even within the same millisecond. Invalid after a
     // copy that the file changed under, so that the next pass copies again.
-    platform::FileStamp stamp;
+    platform::FileStamp stamp{};
 
     QString path() const { return SourceDir + FileName; }
 };

@@ -63,12 +63,6 @@ QString sameFolderText(const QString &source)
     return Messages::quoted(source) + str("を同じフォルダにコピーすることはできません。");
 }
 
-QString failure(const QString &source, const QString &folder)
-{
-    return Messages::quoted(source) + str("を\n") + Messages::quoted(folder) +
-           str("にコピーできませんでした。");
-}
-
 const QString NothingSelected = str("登録削除するファイル/フォルダを選択してください。");
 
 QByteArray randomData(qsizetype size)
