@@ -256,9 +256,11 @@ void measureMove(const QString &tree, const QString &other, int rounds)
     run(QStringLiteral("rm"), {QStringLiteral("-rf"), source, target});
     std::printf("(c) 5,000 files of 1-64 KiB moved onto another file system (%s)\n",
                 qPrintable(other));
-    std::printf("  program %.3f s, cp -a + sync + rm -r %.3f s\n", median(programTimes), median(peer));
+    std::printf("  program %.3f s, cp -a + sync + rm -r %.3f s\n", median(programTimes),
+                median(peer));
     std::printf("  program / (cp -a + sync + rm -r) = %.2f (target <= 1.00: %s)\n",
-                median(programTimes) / median(peer), median(programTimes) <= median(peer) ? "met" : "MISSED");
+                median(programTimes) / median(peer),
+                median(programTimes) <= median(peer) ? "met" : "MISSED");
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include <QStyleOptionProgressBar>
 #include <QStylePainter>
 
-TProgressBar::TProgressBar(QWidget *parent) : QProgressBar(parent) {}
+TProgressBar::TProgressBar(QWidget *parent) : QProgressBar(parent)
+{
+}
 
 void TProgressBar::paintEvent(QPaintEvent *event)
 {

@@ -8,8 +8,7 @@
 
 // The control named `name` in the window `form` (not in another window that
 // the form owns); a test that names a control the form lacks stops here.
-template <typename Control>
-Control *formControl(QWidget *form, const char *name)
+template <typename Control> Control *formControl(QWidget *form, const char *name)
 {
     const QString objectName = QString::fromLatin1(name);
     for (Control *control : form->findChildren<Control *>(objectName)) {

@@ -54,7 +54,8 @@ void TestFileRemoval::deleteFile()
 
     QCOMPARE(result.kind, kind);
     QCOMPARE(result.ok(), kind == platform::ErrorKind::None);
-    QCOMPARE(result.errorText, result.ok() ? QString() : platform::systemErrorText(result.scope, result.code));
+    QCOMPARE(result.errorText,
+             result.ok() ? QString() : platform::systemErrorText(result.scope, result.code));
     QCOMPARE(entryExists(dir(entry)), !gone);
     QVERIFY(entryExists(pointed)); // a link goes, never what it points to
 }
