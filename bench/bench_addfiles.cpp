@@ -1,7 +1,7 @@
 // Adding many sources to the source list, offscreen, as the window does it:
 // 10,000 existing files to an empty list, then 1,000 more to that list.
 // Targets on the reference machine: under 2 s and under 0.5 s.
-#include "app/AppStyle.h"
+#include "ui/AppStyle.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
 #include "forms/TFanfileMainFormControls.h"

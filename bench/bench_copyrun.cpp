@@ -12,7 +12,7 @@
 // Usage: bench_copyrun [ROUNDS] [a|b|c] (default 3 rounds, the median counts;
 // every case).
 // The data lies under /var/tmp and is removed afterwards.
-#include "app/AppStyle.h"
+#include "ui/AppStyle.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
 #include "forms/TFanfileMainFormControls.h"

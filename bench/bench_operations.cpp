@@ -2,7 +2,7 @@
 // offscreen, through the window's own commands: the save to a new file and
 // over the same file again, then the load (which adds the 10,000 rows).
 // Targets on the reference machine: a save under 0.5 s, a load under 1 s.
-#include "app/AppStyle.h"
+#include "ui/AppStyle.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
 #include "forms/TFanfileMainFormControls.h"

@@ -1,8 +1,8 @@
 // Time from process start to the main window shown and painted, offscreen,
 // on a fresh HOME. Runs itself N times as a child process and reports the
 // median: bench_startup [runs]
-#include "app/AppStyle.h"
-#include "app/QtMessages.h"
+#include "ui/AppStyle.h"
+#include "ui/QtMessages.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
 

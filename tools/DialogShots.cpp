@@ -1,9 +1,9 @@
 // Renders the overwrite question and the folder picker as the program shows
 // them, with Qt's Japanese buttons, into PNG files, offscreen:
 // fanfile_dialogshots OUTPUT_FOLDER writes question-box.png and folder-dialog.png.
-#include "app/AppStyle.h"
-#include "app/QtMessages.h"
-#include "app/QtTranslation.h"
+#include "ui/AppStyle.h"
+#include "ui/QtMessages.h"
+#include "ui/QtTranslation.h"
 #include "app/SystemFont.h"
 #include "copy/CopyTexts.h"
 #include "copy/WindowCopyHost.h"

@@ -1,8 +1,8 @@
 // Pictures of the keyboard focus and of the tight captions, taken from a real
 // X display (Xvfb): fanfile_focusshots OUTPUT_FOLDER (run with DISPLAY set;
 // scripts/focus-shots.sh starts the display).
-#include "app/AppStyle.h"
-#include "app/QtMessages.h"
+#include "ui/AppStyle.h"
+#include "ui/QtMessages.h"
 #include "app/SystemFont.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"

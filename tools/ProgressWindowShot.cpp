@@ -1,8 +1,8 @@
 // Renders the progress window in the middle of a copy run, and while a move
 // waits for the disk, into PNG files, offscreen:
 // fanfile_progressshot OUTPUT.png (the second picture goes to OUTPUT-disk.png)
-#include "app/AppStyle.h"
-#include "app/QtMessages.h"
+#include "ui/AppStyle.h"
+#include "ui/QtMessages.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
 #include "copy/TCopyingForm.h"

@@ -1,7 +1,7 @@
 // Renders the main window and the About window into PNG files, offscreen, for the README
 // and for looking at layout changes: fanfile_screenshots OUTPUT_FOLDER
-#include "app/AppStyle.h"
-#include "app/QtMessages.h"
+#include "ui/AppStyle.h"
+#include "ui/QtMessages.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
 #include "autocopy/AutoCopyWatch.h"

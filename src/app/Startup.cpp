@@ -1,8 +1,8 @@
 #include "app/Startup.h"
 
-#include "app/AppStyle.h"
-#include "app/QtMessages.h"
-#include "app/QtTranslation.h"
+#include "ui/AppStyle.h"
+#include "ui/QtMessages.h"
+#include "ui/QtTranslation.h"
 #include "app/SystemFont.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"

@@ -1,8 +1,8 @@
 #include "app/TFanfileMainForm.h"
 
 #include "app/AppIcons.h"
-#include "app/DesignProperties.h"
-#include "app/Messages.h"
+#include "ui/DesignProperties.h"
+#include "ui/Messages.h"
 #include "app/ScreenPlacement.h"
 #include "app/SystemFont.h"
 #include "autocopy/AutoCopyPanel.h"

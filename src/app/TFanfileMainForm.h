@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/EventPump.h"
-#include "app/HandlerGuard.h"
+#include "ui/EventPump.h"
+#include "ui/HandlerGuard.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "autocopy/AutoCopyPanel.h"
 
-#include "app/EventPump.h"
-#include "app/Messages.h"
+#include "ui/EventPump.h"
+#include "ui/Messages.h"
 #include "operations/OperationFile.h"
 
 #include <QCheckBox>

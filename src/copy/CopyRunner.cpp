@@ -1,8 +1,8 @@
 #include "copy/CopyRunner.h"
 
-#include "app/EventPump.h"
-#include "app/HandlerGuard.h"
-#include "app/Messages.h"
+#include "ui/EventPump.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Messages.h"
 #include "copy/CopyJob.h"
 #include "copy/CopyTexts.h"
 #include "copy/MovePass.h"

@@ -1,8 +1,8 @@
 #include "copy/TCopyingForm.h"
 
-#include "app/DesignProperties.h"
-#include "app/EventPump.h"
-#include "app/HandlerGuard.h"
+#include "ui/DesignProperties.h"
+#include "ui/EventPump.h"
+#include "ui/HandlerGuard.h"
 #include "ui_TCopyingForm.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "copy/WindowCopyHost.h"
 
-#include "app/EventPump.h"
-#include "app/Messages.h"
+#include "ui/EventPump.h"
+#include "ui/Messages.h"
 #include "copy/CopyTexts.h"
 #include "copy/TCopyingForm.h"
 #include "platform/LocaleText.h"

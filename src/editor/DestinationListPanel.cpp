@@ -1,6 +1,6 @@
 #include "editor/DestinationListPanel.h"
 
-#include "app/Messages.h"
+#include "ui/Messages.h"
 #include "editor/PasteFoldaDelegate.h"
 #include "editor/RowCaptions.h"
 #include "platform/FileSystem.h"

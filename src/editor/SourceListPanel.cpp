@@ -1,7 +1,7 @@
 #include "editor/SourceListPanel.h"
 
-#include "app/EventPump.h"
-#include "app/Messages.h"
+#include "ui/EventPump.h"
+#include "ui/Messages.h"
 #include "editor/RowCaptions.h"
 #include "editor/SizeText.h"
 #include "platform/FileSystem.h"

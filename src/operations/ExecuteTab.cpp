@@ -1,8 +1,8 @@
 #include "operations/ExecuteTab.h"
 
-#include "app/EventPump.h"
-#include "app/HandlerGuard.h"
-#include "app/Messages.h"
+#include "ui/EventPump.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Messages.h"
 #include "platform/FileSystem.h"
 #include "platform/LocaleText.h"
 

@@ -1,7 +1,7 @@
 #include "operations/SaveLoadPanel.h"
 
-#include "app/EventPump.h"
-#include "app/Messages.h"
+#include "ui/EventPump.h"
+#include "ui/Messages.h"
 #include "copy/OverwriteChoice.h"
 #include "editor/CommandButtons.h"
 #include "editor/DestinationListPanel.h"

@@ -1,7 +1,7 @@
 #include "shell/SendToPanel.h"
 
-#include "app/EventPump.h"
-#include "app/Messages.h"
+#include "ui/EventPump.h"
+#include "ui/Messages.h"
 #include "platform/PlatformError.h"
 #include "platform/ShellLinks.h"
 #include "shell/SendTo.h"

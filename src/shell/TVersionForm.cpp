@@ -1,8 +1,8 @@
 #include "shell/TVersionForm.h"
 
-#include "app/DesignProperties.h"
-#include "app/EventPump.h"
-#include "app/HandlerGuard.h"
+#include "ui/DesignProperties.h"
+#include "ui/EventPump.h"
+#include "ui/HandlerGuard.h"
 #include "ui_TVersionForm.h"
 
 #include <QDesktopServices>

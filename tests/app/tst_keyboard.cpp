@@ -1,4 +1,4 @@
-#include "app/GraphiteStyle.h"
+#include "ui/GraphiteStyle.h"
 #include "operations/OperationFile.h"
 #include "platform/IniFile.h"
 #include "support/FormFixture.h"

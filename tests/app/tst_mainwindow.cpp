@@ -1,4 +1,4 @@
-#include "app/HandlerGuard.h"
+#include "ui/HandlerGuard.h"
 #include "app/TFanfileMainForm.h"
 #include "controls/TFileDropTarget.h"
 #include "forms/TFanfileMainFormControls.h"

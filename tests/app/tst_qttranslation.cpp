@@ -1,8 +1,8 @@
 // Qt's own texts (the standard buttons, the file dialogs) in Japanese, as the
 // program loads them at start.
-#include "app/QtMessages.h"
-#include "app/QtTranslation.h"
 #include "copy/WindowCopyHost.h"
+#include "ui/QtMessages.h"
+#include "ui/QtTranslation.h"
 #include "support/ModalAnswerer.h"
 #include "support/Strings.h"
 #include "support/TestMain.h"

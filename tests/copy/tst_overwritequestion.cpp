@@ -2,8 +2,8 @@
 // box with Qt's Japanese buttons, answered with the keys and buttons a user
 // presses.
 #include "CopyFixture.h"
-#include "app/QtMessages.h"
-#include "app/QtTranslation.h"
+#include "ui/QtMessages.h"
+#include "ui/QtTranslation.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
 #include "support/TestMain.h"

@@ -8,9 +8,13 @@
 # makes); a file in none of the lists (a Windows-only file in a Linux build)
 # belongs to the library of its folder.
 
-# Which library may include which: nothing climbs. The window side sees all
-# that lies below it; the widget-free libraries see the platform layer only,
-# except that the auto-copy watch puts files where the copy engine does.
+# Which library may include which: nothing climbs. The widget-free
+# libraries see the platform layer only, except that the auto-copy watch
+# puts files where the copy engine does. The window services (ui) see the
+# platform layer and the controls; each subsystem's window library sees its
+# own core, the services and the controls, and the copy runner and the
+# saving of operations the editor's lists (and the overwrite choice); the
+# composition (app) sees them all.
 set(may_platform)
 set(may_controls)
 set(may_app_core fanfile_platform)
@@ -21,8 +25,19 @@ set(may_shell_core fanfile_platform)
 set(may_autocopy_core fanfile_platform fanfile_copy_core)
 set(cores fanfile_platform fanfile_app_core fanfile_copy_core fanfile_editor_core
     fanfile_operations_core fanfile_shell_core fanfile_autocopy_core)
-set(may_gui ${cores} fanfile_controls)
-set(may_program ${may_gui} fanfile_gui)
+set(may_ui fanfile_platform fanfile_controls)
+set(below_areas fanfile_platform fanfile_controls fanfile_ui)
+set(may_editor_gui ${below_areas} fanfile_editor_core)
+set(may_copy_gui ${below_areas} fanfile_copy_core fanfile_editor_core fanfile_editor_gui)
+set(may_operations_gui ${below_areas} fanfile_operations_core fanfile_copy_core
+    fanfile_editor_core fanfile_editor_gui fanfile_copy_gui)
+set(may_autocopy_gui ${below_areas} fanfile_autocopy_core fanfile_copy_core
+    fanfile_operations_core)
+set(may_shell_gui ${below_areas} fanfile_shell_core)
+set(areas fanfile_editor_gui fanfile_copy_gui fanfile_operations_gui fanfile_autocopy_gui
+    fanfile_shell_gui)
+set(may_app ${cores} fanfile_controls fanfile_ui ${areas})
+set(may_program ${may_app} fanfile_app)
 set(may_testsupport_core fanfile_platform)
 # The tests reach the forms' controls by objectName, not by the forms' headers.
 set(may_formcontrols fanfile_controls)
@@ -30,22 +45,14 @@ set(may_testsupport ${may_program} fanfile_testsupport_core fanfile_formcontrols
 
 set(libraries fanfile_platform fanfile_controls fanfile_app_core fanfile_copy_core
     fanfile_editor_core fanfile_operations_core fanfile_shell_core fanfile_autocopy_core
-    fanfile_gui fanfile fanfile_testsupport_core fanfile_testcrash fanfile_formcontrols
-    fanfile_testsupport)
-set(rule_fanfile_platform platform)
-set(rule_fanfile_controls controls)
-set(rule_fanfile_app_core app_core)
-set(rule_fanfile_copy_core copy_core)
-set(rule_fanfile_editor_core editor_core)
-set(rule_fanfile_operations_core operations_core)
-set(rule_fanfile_shell_core shell_core)
-set(rule_fanfile_autocopy_core autocopy_core)
-set(rule_fanfile_gui gui)
+    fanfile_ui ${areas} fanfile_app fanfile fanfile_testsupport_core fanfile_testcrash
+    fanfile_formcontrols fanfile_testsupport)
+foreach(library ${libraries})
+  string(REGEX REPLACE "^fanfile_?" "" rule "${library}")
+  set(rule_${library} ${rule})
+endforeach()
 set(rule_fanfile program)
-set(rule_fanfile_testsupport_core testsupport_core)
 set(rule_fanfile_testcrash testsupport_core)
-set(rule_fanfile_formcontrols formcontrols)
-set(rule_fanfile_testsupport testsupport)
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -87,6 +94,64 @@ function(library_of file out)
   endif()
 endfunction()
 
+# Why `#include "<included>"` in `file` (of library `from`) goes against the
+# direction, in `out`; empty when it goes along it.
+function(judge file from included out)
+  set(allowed ${from} ${may_${rule_${from}}})
+  get_filename_component(here "${file}" DIRECTORY)
+  set(to "")
+  if(included MATCHES "^ui_.*\\.h$")
+    set(to "${library_of_${included}}")
+  else()
+    foreach(root "${SOURCE_ROOT}/src" "${SOURCE_ROOT}/tests" "${generated_root}" "${here}")
+      if(EXISTS "${root}/${included}")
+        get_filename_component(target "${root}/${included}" REALPATH)
+        library_of("${target}" to)
+        break()
+      endif()
+    endforeach()
+  endif()
+  if(NOT to)
+    set(${out} "names no header of our libraries" PARENT_SCOPE)
+  elseif(included MATCHES "^ui_" AND NOT to STREQUAL from)
+    set(${out} "the form header is ${to}'s own" PARENT_SCOPE)
+  elseif(NOT to IN_LIST allowed)
+    set(${out} "${from} may not use ${to}" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# With REFUSED (a list of <file>|<include>, the file relative to the
+# repository): checks that each include would be refused in that file,
+# without touching the tree.
+if(DEFINED REFUSED)
+  set(faults 0)
+  foreach(row ${REFUSED})
+    string(REPLACE "|" ";" row "${row}")
+    list(GET row 0 shown)
+    list(GET row 1 included)
+    get_filename_component(file "${SOURCE_ROOT}/${shown}" REALPATH)
+    library_of("${file}" from)
+    if(NOT from)
+      message(SEND_ERROR "${shown}: in no library of the build")
+      math(EXPR faults "${faults} + 1")
+      continue()
+    endif()
+    judge("${file}" ${from} "${included}" why)
+    if(why)
+      message(STATUS "refused: ${shown}: #include \"${included}\": ${why}")
+    else()
+      message(SEND_ERROR "${shown}: #include \"${included}\" would pass")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+  if(faults)
+    message(FATAL_ERROR "${faults} include(s) against the direction not refused")
+  endif()
+  return()
+endif()
+
 file(GLOB_RECURSE checked LIST_DIRECTORIES false
      "${SOURCE_ROOT}/src/*.h" "${SOURCE_ROOT}/src/*.cpp"
      "${SOURCE_ROOT}/tests/support/*.h" "${SOURCE_ROOT}/tests/support/*.cpp"
@@ -102,34 +167,15 @@ foreach(file ${checked})
     math(EXPR faults "${faults} + 1")
     continue()
   endif()
-  set(allowed ${from} ${may_${rule_${from}}})
-  get_filename_component(here "${file}" DIRECTORY)
   file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line ${lines})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" included "${line}")
     if(included MATCHES "\\.moc$")
       continue()
     endif()
-    set(to "")
-    if(included MATCHES "^ui_.*\\.h$")
-      set(to "${library_of_${included}}")
-    else()
-      foreach(root "${SOURCE_ROOT}/src" "${SOURCE_ROOT}/tests" "${generated_root}" "${here}")
-        if(EXISTS "${root}/${included}")
-          get_filename_component(target "${root}/${included}" REALPATH)
-          library_of("${target}" to)
-          break()
-        endif()
-      endforeach()
-    endif()
-    if(NOT to)
-      message(SEND_ERROR "${shown}: #include \"${included}\" names no header of our libraries")
-      math(EXPR faults "${faults} + 1")
-    elseif(included MATCHES "^ui_" AND NOT to STREQUAL from)
-      message(SEND_ERROR "${shown}: #include \"${included}\": the form header is ${to}'s own")
-      math(EXPR faults "${faults} + 1")
-    elseif(NOT to IN_LIST allowed)
-      message(SEND_ERROR "${shown}: #include \"${included}\": ${from} may not use ${to}")
+    judge("${file}" ${from} "${included}" why)
+    if(why)
+      message(SEND_ERROR "${shown}: #include \"${included}\": ${why}")
       math(EXPR faults "${faults} + 1")
     else()
       math(EXPR arrows "${arrows} + 1")

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/EventPump.h"
+#include "ui/EventPump.h"
 
 #include <functional>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppStyle.h"
+#include "ui/AppStyle.h"
 #include "app/SystemFont.h"
 #include "support/TestHome.h"
 

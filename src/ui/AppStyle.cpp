@@ -1,6 +1,6 @@
-#include "app/AppStyle.h"
+#include "ui/AppStyle.h"
 
-#include "app/GraphiteStyle.h"
+#include "ui/GraphiteStyle.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "app/DesignProperties.h"
+#include "ui/DesignProperties.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>

@@ -1,4 +1,4 @@
-#include "app/GraphiteStyle.h"
+#include "ui/GraphiteStyle.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

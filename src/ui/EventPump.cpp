@@ -1,4 +1,4 @@
-#include "app/EventPump.h"
+#include "ui/EventPump.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "app/HandlerGuard.h"
+#include "ui/HandlerGuard.h"
 
-#include "app/Messages.h"
+#include "ui/Messages.h"
 #include "platform/PlatformError.h"
 
 bool HandlerGuard::run(const std::function<void()> &handler)

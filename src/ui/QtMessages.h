@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Messages.h"
+#include "ui/Messages.h"
 
 // The real boxes and dialogs on QMessageBox and QFileDialog.
 class QtMessages : public Messages {
