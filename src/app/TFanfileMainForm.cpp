@@ -91,16 +91,15 @@ void TFanfileMainForm::buildAreas()
                                      ui->RadioGroupCopyFilesItem_0, ui->RadioGroupCopyFilesItem_1,
                                      ui->LblFileSizeMsg, ui->LblGettingFileSize,
                                      ui->BtnCancelGettingFileSize, ui->LblTotalSize},
-                                    *this, m_messages, m_events, this);
+                                    m_context, this);
     m_destinations = new DestinationListPanel(
-        {ui->ListBoxPasteFoldas, ui->CheckBoxPasteSelectedFoldas, ui->CheckBoxShowExplorer}, *this,
-        m_messages, this);
+        {ui->ListBoxPasteFoldas, ui->CheckBoxPasteSelectedFoldas, ui->CheckBoxShowExplorer},
+        m_context, this);
     m_commands = new CommandButtons(ui->BtnCopy, ui->BtnMove, ui->BtnSaveConfig, *m_sources,
                                     *m_destinations, this);
     m_overwrite = std::make_unique<OverwriteChoice>(std::array<QRadioButton *, 3>{
         ui->RadioGroupOverWrite_0, ui->RadioGroupOverWrite_1, ui->RadioGroupOverWrite_2});
-    m_runner = new CopyRunner(*this, *m_sources, *m_destinations, *m_overwrite, m_messages,
-                              m_events, this);
+    m_runner = new CopyRunner(m_context, *m_sources, *m_destinations, *m_overwrite, this);
 
     ExecuteTabLinks links;
     links.load = [this](const QString &path) { LoadConfig(path); };
@@ -116,11 +115,11 @@ void TFanfileMainForm::buildAreas()
         new ExecuteTab({ui->ListViewDoCopy, ui->BtnDoCopy, ui->BtnDoMove, ui->BtnLoadDoCopyConfig,
                         ui->BtnDeleteConfig, ui->BtnDeleteConfigWithFile, ui->BtnDeleteAllConfig,
                         ui->BtnDeleteAllConfigWithFile, ui->CheckBoxNoMessage},
-                       std::move(links), *this, m_messages, m_events, m_handlers, this);
+                       std::move(links), m_context, this);
     m_saveLoad = new SaveLoadPanel(*m_sources, *m_destinations, *m_overwrite, *m_commands,
-                                   *m_executeTab, DataFolda, *this, m_messages, m_events, this);
+                                   *m_executeTab, DataFolda, m_context, this);
     m_autoCopy = new AutoCopyPanel(
-        {ui->CheckBoxAutoCopy, ui->LblAutoCopyResult}, m_messages, m_events,
+        {ui->CheckBoxAutoCopy, ui->LblAutoCopyResult}, m_context,
         [this](QString *name, QString *path) {
             return m_executeTab->selectedOperation(name, path);
         },
@@ -130,8 +129,7 @@ void TFanfileMainForm::buildAreas()
     connect(m_executeTab, &ExecuteTab::selectedOperationSaved, m_autoCopy,
             &AutoCopyPanel::operationSaved);
     m_sendTo = new SendToPanel(
-        ui->LESendToName, [this] { return m_destinations->selected(); }, m_messages, m_events,
-        this);
+        ui->LESendToName, [this] { return m_destinations->selected(); }, m_context, this);
 }
 
 void TFanfileMainForm::bindHandlers()

@@ -7,6 +7,7 @@
 
 #include "ui/EventPump.h"
 #include "ui/HandlerGuard.h"
+#include "ui/WindowContext.h"
 
 #include <memory>
 
@@ -117,6 +118,8 @@ public:
     EventPump &events() { return m_events; }
     // The boundary every handler of the program's windows runs inside.
     HandlerGuard &handlers() { return m_handlers; }
+    // The services above, as the other windows and the areas get them.
+    const WindowContext &context() const { return m_context; }
     QString dataFolda() const { return DataFolda; }
     QString systemFontName() const { return SystemFontName; }
     TCopyingForm *copyingForm() const;
@@ -150,6 +153,8 @@ private:
     Messages &m_messages;
     EventPump m_events;
     HandlerGuard m_handlers{m_messages};
+    // What every area and window of the program is handed.
+    const WindowContext m_context{*this, m_messages, m_events, m_handlers};
     QString DataFolda;
     QString SystemFontName;
     TVersionForm *VersionForm = nullptr;

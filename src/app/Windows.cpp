@@ -10,11 +10,9 @@ FanfileWindows createWindows(Messages &messages)
     windows.mainForm = std::make_unique<TFanfileMainForm>(messages);
     TFanfileMainForm &mainForm = *windows.mainForm;
     const auto changeFont = [&mainForm](QWidget *w) { mainForm.ChangeFont(w); };
-    windows.versionForm =
-        new TVersionForm(mainForm, changeFont, mainForm.handlers(), mainForm.events());
+    windows.versionForm = new TVersionForm(mainForm.context(), changeFont);
     mainForm.setVersionForm(windows.versionForm);
-    windows.copyingForm =
-        new TCopyingForm(mainForm, changeFont, mainForm.handlers(), mainForm.events());
+    windows.copyingForm = new TCopyingForm(mainForm.context(), changeFont);
     mainForm.setCopyingForm(windows.copyingForm);
     return windows;
 }

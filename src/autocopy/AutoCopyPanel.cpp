@@ -1,6 +1,7 @@
 #include "autocopy/AutoCopyPanel.h"
 
 #include "ui/EventPump.h"
+#include "ui/WindowContext.h"
 #include "ui/Messages.h"
 #include "operations/OperationFile.h"
 
@@ -32,11 +33,10 @@ private:
 
 } // namespace
 
-AutoCopyPanel::AutoCopyPanel(const AutoCopyControls &controls, Messages &messages,
-                             EventPump &events,
+AutoCopyPanel::AutoCopyPanel(const AutoCopyControls &controls, const WindowContext &context,
                              std::function<bool(QString *name, QString *path)> selectedOperation,
                              std::function<bool()> copyRunning, QObject *parent)
-    : QObject(parent), m_ui(controls), m_messages(messages), m_events(events),
+    : QObject(parent), m_ui(controls), m_messages(context.messages), m_events(context.events),
       m_selectedOperation(std::move(selectedOperation)), m_copyRunning(std::move(copyRunning)),
       Timer1(new QTimer(this))
 {

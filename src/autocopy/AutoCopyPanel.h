@@ -12,6 +12,7 @@ class Messages;
 class QCheckBox;
 class QLabel;
 class QTimer;
+struct WindowContext;
 
 // The auto-copy controls of the execute tab.
 struct AutoCopyControls {
@@ -27,7 +28,7 @@ class AutoCopyPanel : public QObject {
 public:
     // `selectedOperation` names the execute tab's selected operation (false
     // when none); `copyRunning` tells whether a copy run is under way.
-    AutoCopyPanel(const AutoCopyControls &controls, Messages &messages, EventPump &events,
+    AutoCopyPanel(const AutoCopyControls &controls, const WindowContext &context,
                   std::function<bool(QString *name, QString *path)> selectedOperation,
                   std::function<bool()> copyRunning, QObject *parent);
 

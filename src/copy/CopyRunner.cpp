@@ -1,6 +1,7 @@
 #include "copy/CopyRunner.h"
 
 #include "ui/EventPump.h"
+#include "ui/WindowContext.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Messages.h"
 #include "copy/CopyJob.h"
@@ -20,11 +21,11 @@
 
 #include <limits>
 
-CopyRunner::CopyRunner(QWidget &window, SourceListPanel &sources,
+CopyRunner::CopyRunner(const WindowContext &context, SourceListPanel &sources,
                        DestinationListPanel &destinations, OverwriteChoice &overwrite,
-                       Messages &messages, EventPump &events, QObject *parent)
-    : QObject(parent), m_window(window), m_sources(sources), m_destinations(destinations),
-      m_overwrite(overwrite), m_messages(messages), m_events(events)
+                       QObject *parent)
+    : QObject(parent), m_window(context.window), m_sources(sources), m_destinations(destinations),
+      m_overwrite(overwrite), m_messages(context.messages), m_events(context.events)
 {
 }
 

@@ -12,6 +12,7 @@ class Messages;
 class SourceListPanel;
 class TCopyingForm;
 class QWidget;
+struct WindowContext;
 struct CopyPlan;
 
 // The copy run and the move run over the sources and destinations of the
@@ -22,8 +23,8 @@ class CopyRunner : public QObject {
     Q_OBJECT
 
 public:
-    CopyRunner(QWidget &window, SourceListPanel &sources, DestinationListPanel &destinations,
-               OverwriteChoice &overwrite, Messages &messages, EventPump &events, QObject *parent);
+    CopyRunner(const WindowContext &context, SourceListPanel &sources,
+               DestinationListPanel &destinations, OverwriteChoice &overwrite, QObject *parent);
 
     // The progress window, created after the main window.
     void setProgressWindow(TCopyingForm *view) { m_view = view; }

@@ -1,6 +1,7 @@
 #include "copy/TCopyingForm.h"
 
 #include "ui/DesignProperties.h"
+#include "ui/WindowContext.h"
 #include "ui/EventPump.h"
 #include "ui/HandlerGuard.h"
 #include "ui_TCopyingForm.h"
@@ -10,9 +11,10 @@
 #include <QScreen>
 #include <QShortcut>
 
-TCopyingForm::TCopyingForm(QWidget &owner, const std::function<void(QWidget *)> &changeFont,
-                           HandlerGuard &handlers, EventPump &events)
-    : QWidget(&owner), ui(std::make_unique<Ui::TCopyingForm>()), m_owner(owner), m_events(events)
+TCopyingForm::TCopyingForm(const WindowContext &context,
+                           const std::function<void(QWidget *)> &changeFont)
+    : QWidget(&context.window), ui(std::make_unique<Ui::TCopyingForm>()), m_owner(context.window),
+      m_events(context.events)
 {
     ui->setupUi(this);
     applyDesignProperties(this);
@@ -22,8 +24,8 @@ TCopyingForm::TCopyingForm(QWidget &owner, const std::function<void(QWidget *)> 
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(364, 246);
-    handlers.bind(ui->BtnCancelCopy, &QPushButton::clicked, this,
-                  [this] { BtnCancelCopyClick(ui->BtnCancelCopy); });
+    context.handlers.bind(ui->BtnCancelCopy, &QPushButton::clicked, this,
+                          [this] { BtnCancelCopyClick(ui->BtnCancelCopy); });
     // Escape presses Cancel.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated,
             ui->BtnCancelCopy, &QPushButton::click);

@@ -6,11 +6,11 @@
 #include <memory>
 
 class EventPump;
-class HandlerGuard;
+struct WindowContext;
 
 namespace Ui {
 class TCopyingForm;
-}
+} // namespace Ui
 
 // The progress window of copy and move runs: the operation, the file in
 // hand with its bytes, a bar over all files of the run, and Cancel. Hidden
@@ -19,12 +19,11 @@ class TCopyingForm : public QWidget {
     Q_OBJECT
 
 public:
-    // Created once, after the main window (`owner`), whose font rule
-    // `changeFont` it applies to itself. It closes only while the owner is
-    // shown. Its handlers run inside `handlers`; it lets events run through
-    // `events`.
-    TCopyingForm(QWidget &owner, const std::function<void(QWidget *)> &changeFont,
-                 HandlerGuard &handlers, EventPump &events);
+    // Created once, after the main window (the context's window, its
+    // owner), whose font rule `changeFont` it applies to itself. It closes
+    // only while the owner is shown. Its handlers run inside the context's
+    // boundary; it lets events run through the context's pump.
+    TCopyingForm(const WindowContext &context, const std::function<void(QWidget *)> &changeFont);
     ~TCopyingForm() override;
 
     // The view of a run.

@@ -1,6 +1,7 @@
 #include "editor/DestinationListPanel.h"
 
 #include "ui/Messages.h"
+#include "ui/WindowContext.h"
 #include "editor/PasteFoldaDelegate.h"
 #include "editor/RowCaptions.h"
 #include "platform/FileSystem.h"
@@ -9,9 +10,9 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 
-DestinationListPanel::DestinationListPanel(const DestinationListControls &controls, QWidget &window,
-                                           Messages &messages, QObject *parent)
-    : ListPanel(parent), m_ui(controls), m_window(window), m_messages(messages)
+DestinationListPanel::DestinationListPanel(const DestinationListControls &controls,
+                                           const WindowContext &context, QObject *parent)
+    : ListPanel(parent), m_ui(controls), m_window(context.window), m_messages(context.messages)
 {
     // Owner-drawn rows in the list's own font, as designed.
     QListWidget *list = m_ui.list;

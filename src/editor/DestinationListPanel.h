@@ -8,6 +8,7 @@ class Messages;
 class QCheckBox;
 class QListWidget;
 class QWidget;
+struct WindowContext;
 
 // The destination list's controls in the main window.
 struct DestinationListControls {
@@ -22,10 +23,10 @@ class DestinationListPanel : public ListPanel {
     Q_OBJECT
 
 public:
-    // Boxes and dialogs open over `window`. The list draws its rows in its
+    // Boxes and dialogs open over the context's window. The list draws its rows in its
     // own design font.
-    DestinationListPanel(const DestinationListControls &controls, QWidget &window,
-                         Messages &messages, QObject *parent);
+    DestinationListPanel(const DestinationListControls &controls, const WindowContext &context,
+                         QObject *parent);
 
     // Registers `paths` as entries, each once and only when it is a folder.
     void add(const QStringList &paths);

@@ -1,6 +1,7 @@
 #include "editor/SourceListPanel.h"
 
 #include "ui/EventPump.h"
+#include "ui/WindowContext.h"
 #include "ui/Messages.h"
 #include "editor/RowCaptions.h"
 #include "editor/SizeText.h"
@@ -34,9 +35,10 @@ void alignColumn(QTreeWidget *list, Qt::Alignment alignment)
 
 } // namespace
 
-SourceListPanel::SourceListPanel(const SourceListControls &controls, QWidget &window,
-                                 Messages &messages, EventPump &events, QObject *parent)
-    : ListPanel(parent), m_ui(controls), m_window(window), m_messages(messages), m_events(events)
+SourceListPanel::SourceListPanel(const SourceListControls &controls, const WindowContext &context,
+                                 QObject *parent)
+    : ListPanel(parent), m_ui(controls), m_window(context.window), m_messages(context.messages),
+      m_events(context.events)
 {
 }
 

@@ -17,6 +17,7 @@ class QPushButton;
 class QRadioButton;
 class QTreeWidget;
 class QWidget;
+struct WindowContext;
 
 // The source list's controls in the main window.
 struct SourceListControls {
@@ -37,10 +38,10 @@ class SourceListPanel : public ListPanel {
     Q_OBJECT
 
 public:
-    // Boxes and dialogs open over `window`; long work lets events run
-    // through `events`.
-    SourceListPanel(const SourceListControls &controls, QWidget &window, Messages &messages,
-                    EventPump &events, QObject *parent);
+    // Boxes and dialogs open over the context's window; long work lets
+    // events run through its pump.
+    SourceListPanel(const SourceListControls &controls, const WindowContext &context,
+                    QObject *parent);
 
     // Registers `paths` as rows, each once and only when it exists.
     void add(const QStringList &paths);

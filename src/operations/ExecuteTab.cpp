@@ -1,6 +1,7 @@
 #include "operations/ExecuteTab.h"
 
 #include "ui/EventPump.h"
+#include "ui/WindowContext.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Messages.h"
 #include "platform/FileSystem.h"
@@ -67,11 +68,10 @@ QString notDeletedText(const QStringList &paths)
 
 } // namespace
 
-ExecuteTab::ExecuteTab(const ExecuteTabControls &controls, ExecuteTabLinks links, QWidget &window,
-                       Messages &messages, EventPump &events, HandlerGuard &handlers,
-                       QObject *parent)
-    : QObject(parent), m_ui(controls), m_links(std::move(links)), m_window(window),
-      m_messages(messages), m_events(events), m_handlers(handlers)
+ExecuteTab::ExecuteTab(const ExecuteTabControls &controls, ExecuteTabLinks links,
+                       const WindowContext &context, QObject *parent)
+    : QObject(parent), m_ui(controls), m_links(std::move(links)), m_window(context.window),
+      m_messages(context.messages), m_events(context.events), m_handlers(context.handlers)
 {
 }
 

@@ -14,6 +14,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+struct WindowContext;
 
 // The execute tab's controls in the main window.
 struct ExecuteTabControls {
@@ -42,8 +43,8 @@ class ExecuteTab : public QObject {
     Q_OBJECT
 
 public:
-    ExecuteTab(const ExecuteTabControls &controls, ExecuteTabLinks links, QWidget &window,
-               Messages &messages, EventPump &events, HandlerGuard &handlers, QObject *parent);
+    ExecuteTab(const ExecuteTabControls &controls, ExecuteTabLinks links,
+               const WindowContext &context, QObject *parent);
 
     // Reads the operation list of `configPath` into the tab and selects its
     // first row; true when there is one.

@@ -1,6 +1,7 @@
 #include "operations/SaveLoadPanel.h"
 
 #include "ui/EventPump.h"
+#include "ui/WindowContext.h"
 #include "ui/Messages.h"
 #include "copy/OverwriteChoice.h"
 #include "editor/CommandButtons.h"
@@ -19,11 +20,11 @@ const QString IniFilter = QStringLiteral("Iniファイル(.ini) (*.ini)");
 
 SaveLoadPanel::SaveLoadPanel(SourceListPanel &sources, DestinationListPanel &destinations,
                              OverwriteChoice &overwrite, CommandButtons &commands,
-                             ExecuteTab &executeTab, const QString &dataFolder, QWidget &window,
-                             Messages &messages, EventPump &events, QObject *parent)
+                             ExecuteTab &executeTab, const QString &dataFolder,
+                             const WindowContext &context, QObject *parent)
     : QObject(parent), m_sources(sources), m_destinations(destinations), m_overwrite(overwrite),
-      m_commands(commands), m_executeTab(executeTab), m_dataFolder(dataFolder), m_window(window),
-      m_messages(messages), m_events(events)
+      m_commands(commands), m_executeTab(executeTab), m_dataFolder(dataFolder),
+      m_window(context.window), m_messages(context.messages), m_events(context.events)
 {
 }
 

@@ -13,6 +13,7 @@ class Messages;
 class OverwriteChoice;
 class SourceListPanel;
 class QWidget;
+struct WindowContext;
 struct Operation;
 
 // Saving the settings tab as an operation file and loading one into it.
@@ -24,8 +25,7 @@ public:
     // lists what is saved, and the data folder the save dialog starts in.
     SaveLoadPanel(SourceListPanel &sources, DestinationListPanel &destinations,
                   OverwriteChoice &overwrite, CommandButtons &commands, ExecuteTab &executeTab,
-                  const QString &dataFolder, QWidget &window, Messages &messages, EventPump &events,
-                  QObject *parent);
+                  const QString &dataFolder, const WindowContext &context, QObject *parent);
 
     // Asks for a file name and saves the settings tab there.
     void save();

@@ -1,6 +1,7 @@
 #include "shell/SendToPanel.h"
 
 #include "ui/EventPump.h"
+#include "ui/WindowContext.h"
 #include "ui/Messages.h"
 #include "platform/PlatformError.h"
 #include "platform/ShellLinks.h"
@@ -23,9 +24,9 @@ QString sendToFolder()
 } // namespace
 
 SendToPanel::SendToPanel(QLineEdit *name, std::function<QStringList()> selectedFolders,
-                         Messages &messages, EventPump &events, QObject *parent)
+                         const WindowContext &context, QObject *parent)
     : QObject(parent), m_name(name), m_selectedFolders(std::move(selectedFolders)),
-      m_messages(messages), m_events(events)
+      m_messages(context.messages), m_events(context.events)
 {
 }
 

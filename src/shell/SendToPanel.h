@@ -8,6 +8,7 @@
 class EventPump;
 class Messages;
 class QLineEdit;
+struct WindowContext;
 
 struct SendToHost;
 
@@ -20,8 +21,8 @@ class SendToPanel : public QObject {
 public:
     // `selectedFolders` gives the destination list's selected folders, in
     // list order, as they are when asked.
-    SendToPanel(QLineEdit *name, std::function<QStringList()> selectedFolders, Messages &messages,
-                EventPump &events, QObject *parent);
+    SendToPanel(QLineEdit *name, std::function<QStringList()> selectedFolders,
+                const WindowContext &context, QObject *parent);
 
     void add();
     void remove();

@@ -1,6 +1,7 @@
 #include "shell/TVersionForm.h"
 
 #include "ui/DesignProperties.h"
+#include "ui/WindowContext.h"
 #include "ui/EventPump.h"
 #include "ui/HandlerGuard.h"
 #include "ui_TVersionForm.h"
@@ -11,10 +12,10 @@
 #include <QScreen>
 #include <QUrl>
 
-TVersionForm::TVersionForm(QWidget &owner, const std::function<void(QWidget *)> &changeFont,
-                           HandlerGuard &handlers, EventPump &events)
-    : QDialog(&owner), ui(std::make_unique<Ui::TVersionForm>()), m_handlers(handlers),
-      m_events(events)
+TVersionForm::TVersionForm(const WindowContext &context,
+                           const std::function<void(QWidget *)> &changeFont)
+    : QDialog(&context.window), ui(std::make_unique<Ui::TVersionForm>()),
+      m_handlers(context.handlers), m_events(context.events)
 {
     // The emblem lives in a static library, which keeps a resource only when asked.
     Q_INIT_RESOURCE(Emblem);

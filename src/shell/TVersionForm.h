@@ -7,10 +7,11 @@
 
 class EventPump;
 class HandlerGuard;
+struct WindowContext;
 
 namespace Ui {
 class TVersionForm;
-}
+} // namespace Ui
 
 // The About window: product name, version, emblem, copyright line and the
 // maker's web address, which opens in the browser. Hidden between showings.
@@ -18,11 +19,11 @@ class TVersionForm : public QDialog {
     Q_OBJECT
 
 public:
-    // Created once, after the main window (`owner`), whose font rule
-    // `changeFont` it applies to itself; its width then follows the address.
-    // Its handlers run inside `handlers`; it lets events run through `events`.
-    TVersionForm(QWidget &owner, const std::function<void(QWidget *)> &changeFont,
-                 HandlerGuard &handlers, EventPump &events);
+    // Created once, after the main window (the context's window), whose font
+    // rule `changeFont` it applies to itself; its width then follows the
+    // address. Its handlers run inside the context's boundary; it lets events
+    // run through the context's pump.
+    TVersionForm(const WindowContext &context, const std::function<void(QWidget *)> &changeFont);
     ~TVersionForm() override;
 
     void LblURLClick(QObject *Sender);
