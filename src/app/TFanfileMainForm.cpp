@@ -8,7 +8,8 @@
 #include "autocopy/AutoCopyPanel.h"
 #include "controls/TFileDropTarget.h"
 #include "copy/CopyRunner.h"
-#include "copy/OverwriteChoice.h"
+#include "editor/OverwriteChoice.h"
+#include "editor/SettingsTab.h"
 #include "editor/CommandButtons.h"
 #include "editor/DestinationListPanel.h"
 #include "editor/SourceListPanel.h"
@@ -99,7 +100,9 @@ void TFanfileMainForm::buildAreas()
                                     *m_destinations, this);
     m_overwrite = std::make_unique<OverwriteChoice>(std::array<QRadioButton *, 3>{
         ui->RadioGroupOverWrite_0, ui->RadioGroupOverWrite_1, ui->RadioGroupOverWrite_2});
-    m_runner = new CopyRunner(m_context, *m_sources, *m_destinations, *m_overwrite, this);
+    m_settings =
+        std::make_unique<SettingsTab>(*m_sources, *m_destinations, *m_overwrite, *m_commands);
+    m_runner = new CopyRunner(m_context, *m_settings, this);
 
     ExecuteTabLinks links;
     links.load = [this](const QString &path) { LoadConfig(path); };
@@ -116,8 +119,7 @@ void TFanfileMainForm::buildAreas()
                         ui->BtnDeleteConfig, ui->BtnDeleteConfigWithFile, ui->BtnDeleteAllConfig,
                         ui->BtnDeleteAllConfigWithFile, ui->CheckBoxNoMessage},
                        std::move(links), m_context, this);
-    m_saveLoad = new SaveLoadPanel(*m_sources, *m_destinations, *m_overwrite, *m_commands,
-                                   *m_executeTab, DataFolda, m_context, this);
+    m_saveLoad = new SaveLoadPanel(*m_settings, *m_executeTab, DataFolda, m_context, this);
     m_autoCopy = new AutoCopyPanel(
         {ui->CheckBoxAutoCopy, ui->LblAutoCopyResult}, m_context,
         [this](QString *name, QString *path) {

@@ -20,6 +20,7 @@ class ExecuteTab;
 class ListPanel;
 class Messages;
 class OverwriteChoice;
+class SettingsTab;
 class SaveLoadPanel;
 class SendToPanel;
 class SizeGathering;
@@ -167,6 +168,7 @@ private:
     DestinationListPanel *m_destinations = nullptr;
     CommandButtons *m_commands = nullptr;
     std::unique_ptr<OverwriteChoice> m_overwrite;
+    std::unique_ptr<SettingsTab> m_settings;
     CopyRunner *m_runner = nullptr;
     ExecuteTab *m_executeTab = nullptr;
     SaveLoadPanel *m_saveLoad = nullptr;

@@ -9,8 +9,7 @@
 #include "copy/MovePass.h"
 #include "copy/TCopyingForm.h"
 #include "copy/WindowCopyHost.h"
-#include "editor/DestinationListPanel.h"
-#include "editor/SourceListPanel.h"
+#include "editor/SettingsTab.h"
 #include "platform/PlatformError.h"
 
 #include <QDesktopServices>
@@ -21,37 +20,24 @@
 
 #include <limits>
 
-CopyRunner::CopyRunner(const WindowContext &context, SourceListPanel &sources,
-                       DestinationListPanel &destinations, OverwriteChoice &overwrite,
-                       QObject *parent)
-    : QObject(parent), m_window(context.window), m_sources(sources), m_destinations(destinations),
-      m_overwrite(overwrite), m_messages(context.messages), m_events(context.events)
+CopyRunner::CopyRunner(const WindowContext &context, SettingsTab &settings, QObject *parent)
+    : QObject(parent), m_window(context.window), m_settings(settings), m_messages(context.messages),
+      m_events(context.events)
 {
-}
-
-CopyPlan CopyRunner::plan(bool move) const
-{
-    CopyPlan plan;
-    plan.rows = m_sources.rows();
-    plan.takesPart = m_sources.takesPart();
-    plan.destinations = m_destinations.runDestinations();
-    plan.mode = m_overwrite.mode();
-    plan.move = move;
-    return plan;
 }
 
 void CopyRunner::overwriteModeChanged(OverwriteMode mode)
 {
     // "Yes to all" of the overwrite question stays chosen after the run.
     if (mode == OverwriteMode::Overwrite)
-        m_overwrite.setMode(mode);
+        m_settings.setOverwriteMode(mode);
 }
 
 bool CopyRunner::copyOneFile(const QString &source, const QString &target)
 {
     WindowCopyHost host(*m_view, m_events, m_messages, &m_window,
                         [this](OverwriteMode mode) { overwriteModeChanged(mode); });
-    CopyJob job(plan(false), host);
+    CopyJob job(m_settings.copyPlan(false), host);
     const bool copied = job.CopyOneFile(source, target);
     host.show();
     return copied;
@@ -66,11 +52,11 @@ void CopyRunner::copy(bool copyCaption)
 bool CopyRunner::run(bool copyCaption, bool move, CopyPlan &plan, MoveRecord *moved)
 {
     // 1.
-    if (m_sources.count() == 0 || m_destinations.count() == 0)
+    if (!m_settings.hasRows())
         return false;
 
     // 2. Count while the main window is still shown.
-    plan = this->plan(move);
+    plan = m_settings.copyPlan(move);
     const qint64 files = countRunFiles(plan);
 
     // 3.
@@ -117,9 +103,9 @@ bool CopyRunner::run(bool copyCaption, bool move, CopyPlan &plan, MoveRecord *mo
     finish();
 
     // 9. Also after a cancelled run.
-    if (m_destinations.showExplorer()) {
+    if (m_settings.showExplorer()) {
         m_events.pumpNow();
-        const QStringList destinations = m_destinations.runDestinations();
+        const QStringList destinations = m_settings.runDestinations();
         if (!destinations.isEmpty())
             QDesktopServices::openUrl(QUrl::fromLocalFile(destinations.first()));
     }
@@ -159,14 +145,12 @@ void CopyRunner::move(bool copyCaption)
     // 5.
     m_events.pumpNow();
 
-    // 6. The selection pass, through the list's own selection handling, as
-    // one change of selection.
+    // 6, 7. The selection pass, through the list's own selection handling,
+    // as one change of selection, and the removal of the selected rows.
     QSet<QString> gone;
     for (qsizetype i = 0; i < plan.rows.size(); ++i) {
         if (plan.takesPart.at(i) && !noCopyed.value(i, true))
             gone.insert(plan.rows.at(i));
     }
-    m_sources.selectRows(gone);
-    // 7.
-    m_sources.removeSelected();
+    m_settings.removeMovedRows(gone);
 }

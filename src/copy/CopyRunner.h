@@ -1,15 +1,14 @@
 #pragma once
 
 #include "copy/MoveRecord.h"
-#include "copy/OverwriteChoice.h"
+#include "copy/OverwriteMode.h"
 
 #include <QList>
 #include <QObject>
 
-class DestinationListPanel;
 class EventPump;
 class Messages;
-class SourceListPanel;
+class SettingsTab;
 class TCopyingForm;
 class QWidget;
 struct WindowContext;
@@ -23,8 +22,9 @@ class CopyRunner : public QObject {
     Q_OBJECT
 
 public:
-    CopyRunner(const WindowContext &context, SourceListPanel &sources,
-               DestinationListPanel &destinations, OverwriteChoice &overwrite, QObject *parent);
+    // The lists and the overwrite choice are read and written through
+    // `settings`.
+    CopyRunner(const WindowContext &context, SettingsTab &settings, QObject *parent);
 
     // The progress window, created after the main window.
     void setProgressWindow(TCopyingForm *view) { m_view = view; }
@@ -44,16 +44,13 @@ public:
     const QList<bool> &isNoCopyed() const { return IsNoCopyed; }
 
 private:
-    CopyPlan plan(bool move) const;
     // Runs the copy job over `plan`, read from the lists; false when there
     // was nothing to run. A move's record of what was copied goes to `moved`.
     bool run(bool copyCaption, bool move, CopyPlan &plan, MoveRecord *moved);
     void overwriteModeChanged(OverwriteMode mode);
 
     QWidget &m_window;
-    SourceListPanel &m_sources;
-    DestinationListPanel &m_destinations;
-    OverwriteChoice &m_overwrite;
+    SettingsTab &m_settings;
     Messages &m_messages;
     EventPump &m_events;
     TCopyingForm *m_view = nullptr;

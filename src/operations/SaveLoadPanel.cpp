@@ -3,10 +3,7 @@
 #include "ui/EventPump.h"
 #include "ui/WindowContext.h"
 #include "ui/Messages.h"
-#include "copy/OverwriteChoice.h"
-#include "editor/CommandButtons.h"
-#include "editor/DestinationListPanel.h"
-#include "editor/SourceListPanel.h"
+#include "editor/SettingsTab.h"
 #include "operations/ExecuteTab.h"
 #include "operations/OperationFile.h"
 #include "platform/FileSystem.h"
@@ -16,28 +13,47 @@ namespace {
 
 const QString IniFilter = QStringLiteral("Iniファイル(.ini) (*.ini)");
 
+// An operation file as the settings tab takes it, each part read when asked.
+// An older file is rewritten when its overwrite mode is first asked for; if
+// that fails, the error ends the load there.
+class FileReader : public OperationReader {
+public:
+    explicit FileReader(const QString &path) : m_ini(path) {}
+
+    QStringList sources() override
+    {
+        return OperationFile::readList(m_ini, OperationFile::CopyFiles);
+    }
+    QStringList destinations() override
+    {
+        return OperationFile::readList(m_ini, OperationFile::PasteFoldas);
+    }
+    bool copySelectedFiles() override { return flag(OperationFile::CopySelectedFiles); }
+    OverwriteMode overwriteMode() override
+    {
+        OperationFile::convertOlderOverWrite(m_ini);
+        return overwriteModeOf(OperationFile::readOverWriteMode(m_ini));
+    }
+    bool pasteSelectedFoldas() override { return flag(OperationFile::PasteSelectedFoldas); }
+    bool showExplorer() override { return flag(OperationFile::ShowExplorer); }
+
+private:
+    bool flag(const QString &section)
+    {
+        return m_ini.readBool(section, OperationFile::Value, false);
+    }
+
+    platform::IniFile m_ini;
+};
+
 } // namespace
 
-SaveLoadPanel::SaveLoadPanel(SourceListPanel &sources, DestinationListPanel &destinations,
-                             OverwriteChoice &overwrite, CommandButtons &commands,
-                             ExecuteTab &executeTab, const QString &dataFolder,
-                             const WindowContext &context, QObject *parent)
-    : QObject(parent), m_sources(sources), m_destinations(destinations), m_overwrite(overwrite),
-      m_commands(commands), m_executeTab(executeTab), m_dataFolder(dataFolder),
+SaveLoadPanel::SaveLoadPanel(SettingsTab &settings, ExecuteTab &executeTab,
+                             const QString &dataFolder, const WindowContext &context,
+                             QObject *parent)
+    : QObject(parent), m_settings(settings), m_executeTab(executeTab), m_dataFolder(dataFolder),
       m_window(context.window), m_messages(context.messages), m_events(context.events)
 {
-}
-
-Operation SaveLoadPanel::current() const
-{
-    Operation operation;
-    operation.CopyFiles = m_sources.rows();
-    operation.PasteFoldas = m_destinations.entries();
-    operation.CopySelectedFiles = m_sources.selectedOnly();
-    operation.OverWriteMode = itemIndexOf(m_overwrite.mode());
-    operation.PasteSelectedFoldas = m_destinations.selectedOnly();
-    operation.ShowExplorer = m_destinations.showExplorer();
-    return operation;
 }
 
 void SaveLoadPanel::save()
@@ -65,7 +81,7 @@ void SaveLoadPanel::save()
 
     // 5. The lists as they are after the questions. A line break cannot be
     // kept on a line of the file.
-    const Operation operation = current();
+    const Operation operation = m_settings.operation();
     const QString unstorable = OperationFile::unstorablePath(operation);
     if (!unstorable.isEmpty()) {
         m_messages.showMessage(Messages::quoted(unstorable) +
@@ -103,31 +119,8 @@ void SaveLoadPanel::load(const QString &path)
     // settings tab is emptied.
     platform::IniFile::checkSize(path);
 
-    // 1.
-    m_sources.removeAll();
-    m_destinations.removeAll();
-
-    // 2 to 4. The file is read once, when first asked.
-    platform::IniFile ini(path);
-    const QStringList sources = OperationFile::readList(ini, OperationFile::CopyFiles);
-    if (!sources.isEmpty())
-        m_sources.add(sources);
-    const QStringList destinations = OperationFile::readList(ini, OperationFile::PasteFoldas);
-    if (!destinations.isEmpty())
-        m_destinations.add(destinations);
-
-    // 5 to 8. An older file is rewritten first; if that fails, the error
-    // ends the load here.
-    m_sources.setSelectedOnly(
-        ini.readBool(OperationFile::CopySelectedFiles, OperationFile::Value, false));
-    OperationFile::convertOlderOverWrite(ini);
-    m_overwrite.setMode(overwriteModeOf(OperationFile::readOverWriteMode(ini)));
-    m_destinations.setSelectedOnly(
-        ini.readBool(OperationFile::PasteSelectedFoldas, OperationFile::Value, false));
-    m_destinations.setShowExplorer(
-        ini.readBool(OperationFile::ShowExplorer, OperationFile::Value, false));
-
-    // 9.
-    m_commands.selectedOnlySwitched(m_sources);
-    m_commands.selectedOnlySwitched(m_destinations);
+    // 1 to 9: the lists emptied, then filled from the file, which is read
+    // once, when first asked; the options; the commands.
+    FileReader reader(path);
+    m_settings.apply(reader);
 }

@@ -5,27 +5,22 @@
 
 #include <functional>
 
-class CommandButtons;
-class DestinationListPanel;
 class EventPump;
 class ExecuteTab;
 class Messages;
-class OverwriteChoice;
-class SourceListPanel;
+class SettingsTab;
 class QWidget;
 struct WindowContext;
-struct Operation;
 
 // Saving the settings tab as an operation file and loading one into it.
 class SaveLoadPanel : public QObject {
     Q_OBJECT
 
 public:
-    // The settings tab's parts it reads and fills, the execute tab that
-    // lists what is saved, and the data folder the save dialog starts in.
-    SaveLoadPanel(SourceListPanel &sources, DestinationListPanel &destinations,
-                  OverwriteChoice &overwrite, CommandButtons &commands, ExecuteTab &executeTab,
-                  const QString &dataFolder, const WindowContext &context, QObject *parent);
+    // The settings tab it reads and fills, the execute tab that lists what
+    // is saved, and the data folder the save dialog starts in.
+    SaveLoadPanel(SettingsTab &settings, ExecuteTab &executeTab, const QString &dataFolder,
+                  const WindowContext &context, QObject *parent);
 
     // Asks for a file name and saves the settings tab there.
     void save();
@@ -35,12 +30,7 @@ public:
     void load(const QString &path);
 
 private:
-    Operation current() const;
-
-    SourceListPanel &m_sources;
-    DestinationListPanel &m_destinations;
-    OverwriteChoice &m_overwrite;
-    CommandButtons &m_commands;
+    SettingsTab &m_settings;
     ExecuteTab &m_executeTab;
     QString m_dataFolder;
     QWidget &m_window;

@@ -12,9 +12,9 @@
 # libraries see the platform layer only, except that the auto-copy watch
 # puts files where the copy engine does. The window services (ui) see the
 # platform layer and the controls; each subsystem's window library sees its
-# own core, the services and the controls, and the copy runner and the
-# saving of operations the editor's lists (and the overwrite choice); the
-# composition (app) sees them all.
+# own core, the services and the controls; the settings tab (editor) reads
+# as an operation and a copy plan, and the copy runner and the saving of
+# operations reach it; the composition (app) sees them all.
 set(may_platform)
 set(may_controls)
 set(may_app_core fanfile_platform)
@@ -27,10 +27,11 @@ set(cores fanfile_platform fanfile_app_core fanfile_copy_core fanfile_editor_cor
     fanfile_operations_core fanfile_shell_core fanfile_autocopy_core)
 set(may_ui fanfile_platform fanfile_controls)
 set(below_areas fanfile_platform fanfile_controls fanfile_ui)
-set(may_editor_gui ${below_areas} fanfile_editor_core)
+set(may_editor_gui ${below_areas} fanfile_editor_core fanfile_copy_core
+    fanfile_operations_core)
 set(may_copy_gui ${below_areas} fanfile_copy_core fanfile_editor_core fanfile_editor_gui)
 set(may_operations_gui ${below_areas} fanfile_operations_core fanfile_copy_core
-    fanfile_editor_core fanfile_editor_gui fanfile_copy_gui)
+    fanfile_editor_core fanfile_editor_gui)
 set(may_autocopy_gui ${below_areas} fanfile_autocopy_core fanfile_copy_core
     fanfile_operations_core)
 set(may_shell_gui ${below_areas} fanfile_shell_core)

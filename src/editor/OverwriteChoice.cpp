@@ -1,4 +1,4 @@
-#include "copy/OverwriteChoice.h"
+#include "editor/OverwriteChoice.h"
 
 #include <QRadioButton>
 
