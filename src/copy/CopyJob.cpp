@@ -5,13 +5,13 @@
 #include "copy/CopyHost.h"
 #include "copy/CopyTexts.h"
 #include "copy/NumberedName.h"
+#include "copy/PairRules.h"
+#include "copy/SpaceCheck.h"
 #include "platform/FileCopy.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderListing.h"
 #include "platform/PlatformError.h"
 
-#include <algorithm>
-#include <limits>
 #include <utility>
 
 using platform::EntryKind;
@@ -115,23 +115,6 @@ qint64 bytesOf(const QString &path)
     return folder.valid() ? bytesBelow(folder) : 0;
 }
 
-// Whether the folder `inner` lies inside the folder whose identity is
-// `outer`, by the identity of each of its ancestors.
-bool liesInside(const QString &inner, const platform::FileId &outer)
-{
-    Folder folder = Folder::open(inner);
-    const NativeName up = NativeName::fromText(QStringLiteral(".."));
-    while (folder.valid()) {
-        Folder parent = folder.openChild(up, true);
-        if (!parent.valid() || parent.id() == folder.id())
-            return false; // the root
-        if (parent.id() == outer)
-            return true;
-        folder = std::move(parent);
-    }
-    return false;
-}
-
 } // namespace
 
 CopyJob::CopyJob(const CopyPlan &plan, CopyHost &host)
@@ -175,7 +158,7 @@ CopyResult CopyJob::run()
                 } else if (destinationStopped()) {
                     // Counted, not tried: the files of the source here.
                     const qint64 files = copiedAsFile(source) ? 1 : platform::countFiles(source);
-                    m_stops[m_destination].files += files;
+                    m_stops.notCopied(m_destination, files);
                     for (qint64 k = 0; k < files; ++k)
                         m_host.stepDone();
                     m_host.keepGoing();
@@ -214,10 +197,11 @@ CopyResult CopyJob::run()
         result.error = error;
     }
 
-    tellStoppedDestinations();
+    for (const QString &text : m_stops.messages(m_plan.destinations))
+        m_host.showMessage(text);
     // A source whose copy a later source of the run replaced (at the user's
     // word) is no longer copied completely.
-    for (const qsizetype row : std::as_const(m_replacedRows))
+    for (const qsizetype row : m_ledger.replacedRows())
         result.IsNoCopyed[row] = true;
     bool anyCopied = false;
     for (qsizetype i = 0; i < rows; ++i)
@@ -240,66 +224,33 @@ Folder CopyJob::openDestination(const QString &destination)
     Folder folder = Folder::open(destination, &error);
     if (!folder.valid())
         throw platform::PlatformError(error, destination);
-    if (!m_destinationIds.contains(m_destination))
-        m_destinationIds.insert(m_destination, folder.id());
+    m_stops.opened(m_destination, folder.id());
     return folder;
 }
 
 bool CopyJob::enoughSpace()
 {
-    // The file systems of the destinations, each with the destinations on
-    // it and the room it has.
-    struct Volume {
-        QStringList destinations;
-        qint64 available = 0;
-    };
-    QList<quint64> order;
-    QHash<quint64, Volume> volumes;
-    for (const QString &destination : std::as_const(m_plan.destinations)) {
-        const platform::FileId id = platform::fileIdOf(destination);
-        const platform::SpaceInfo space = platform::spaceOf(destination);
-        // Onto a file system that tells no size there is nothing to check.
-        if (!id.valid || !space.valid || !space.sized)
-            continue;
-        if (!volumes.contains(id.device))
-            order.append(id.device);
-        Volume &volume = volumes[id.device];
-        volume.destinations.append(destination);
-        volume.available = space.available;
-    }
-    // The sources cannot need more than their file systems hold, where the
-    // bytes in use bound the files: only when that much might not fit are
-    // the sources summed.
-    qint64 bound = 0;
-    QSet<quint64> sourceVolumes;
+    SpaceCheck check;
+    for (const QString &destination : std::as_const(m_plan.destinations))
+        check.addDestination(destination, platform::fileIdOf(destination),
+                             platform::spaceOf(destination));
     for (qsizetype i = 0; i < m_plan.rows.size(); ++i) {
         if (!m_plan.takesPart.value(i))
             continue;
         const platform::FileId id = platform::fileIdOf(m_plan.rows.at(i));
-        if (!id.valid || sourceVolumes.contains(id.device))
-            continue;
-        sourceVolumes.insert(id.device);
-        const platform::SpaceInfo space = platform::spaceOf(m_plan.rows.at(i));
-        bound = space.valid && space.usedBoundsFiles ? bound + space.used
-                                                     : std::numeric_limits<qint64>::max() / 4;
+        if (check.newSource(id))
+            check.addSource(id, platform::spaceOf(m_plan.rows.at(i)));
     }
-    const auto mayNotFit = [&](const Volume &volume, qint64 bytes) {
-        return bytes > 0 && bytes > volume.available / volume.destinations.size();
-    };
-    if (std::none_of(volumes.cbegin(), volumes.cend(),
-                     [&](const Volume &volume) { return mayNotFit(volume, bound); }))
+    // Only when the sources might not fit are they summed.
+    if (!check.mayNotFit())
         return true;
     qint64 bytes = 0;
     for (qsizetype i = 0; i < m_plan.rows.size(); ++i) {
         if (m_plan.takesPart.value(i) && !platform::entryName(m_plan.rows.at(i)).isEmpty())
             bytes += bytesOf(m_plan.rows.at(i));
     }
-    for (const quint64 device : std::as_const(order)) {
-        const Volume &volume = volumes.value(device);
-        if (!mayNotFit(volume, bytes))
-            continue;
-        const qint64 shortfall = bytes * volume.destinations.size() - volume.available;
-        if (!m_host.askGoOn(CopyTexts::notEnoughSpace(volume.destinations, shortfall)))
+    for (const SpaceCheck::Shortfall &volume : check.shortfalls(bytes)) {
+        if (!m_host.askGoOn(CopyTexts::notEnoughSpace(volume.destinations, volume.bytes)))
             return false;
     }
     return true;
@@ -307,19 +258,12 @@ bool CopyJob::enoughSpace()
 
 bool CopyJob::destinationStopped() const
 {
-    return m_stops.contains(m_destination);
+    return m_stops.stopped(m_destination);
 }
 
 void CopyJob::stopDestination(const platform::SystemResult &why)
 {
-    if (!destinationStopped())
-        m_stops.insert(m_destination, {why, 0});
-}
-
-bool CopyJob::isDestination(const Folder &folder) const
-{
-    const auto known = m_destinationIds.constFind(m_destination);
-    return known != m_destinationIds.cend() && folder.valid() && folder.id() == *known;
+    m_stops.stop(m_destination, why);
 }
 
 void CopyJob::refuseFolder(const QString &targetPath, const platform::SystemResult &why)
@@ -341,69 +285,48 @@ bool CopyJob::failedAt(const platform::CopyOutcome &outcome, const Place &target
 {
     if (outcome.status != platform::CopyStatus::Failed || m_destination < 0)
         return false;
-    bool stop = outcome.error.kind == ErrorKind::NoSpace ||
-                outcome.error.kind == ErrorKind::ReadOnlyFileSystem;
-    if (!stop) {
-        // The destination gone (a drive removed, its mount point left).
-        const QString &destination = m_plan.destinations.at(m_destination);
-        const auto known = m_destinationIds.constFind(m_destination);
-        stop = known != m_destinationIds.cend() && !(platform::fileIdOf(destination) == *known);
+    FailureFacts facts;
+    facts.kind = outcome.error.kind;
+    const bool stopsAnyway =
+        facts.kind == ErrorKind::NoSpace || facts.kind == ErrorKind::ReadOnlyFileSystem;
+    facts.destinationGone =
+        !stopsAnyway && m_stops.gone(m_destination, m_plan.destinations.at(m_destination));
+    if (!stopsAnyway && !facts.destinationGone && facts.kind == ErrorKind::AccessDenied) {
+        facts.folderRefuses = target.folder.valid() && !target.folder.canWriteInto();
+        facts.folderIsDestination =
+            facts.folderRefuses && m_stops.isDestination(m_destination, target.folder);
     }
-    if (!stop && outcome.error.kind == ErrorKind::AccessDenied && target.folder.valid() &&
-        !target.folder.canWriteInto()) {
-        // A target folder that refuses this user: the destination itself
-        // stops the destination; a folder below it only its own tree.
-        if (!isDestination(target.folder)) {
-            refuseFolder(target.folderPath, outcome.error);
-            ++m_refusal->files;
-            return true;
-        }
-        stop = true;
-    }
-    if (!stop)
+    switch (failureReach(facts)) {
+    case FailureReach::File:
         return false;
-    stopDestination(outcome.error);
-    ++m_stops[m_destination].files;
-    return true;
-}
-
-void CopyJob::tellStoppedDestinations()
-{
-    for (qsizetype j = 0; j < m_plan.destinations.size(); ++j) {
-        const auto stop = m_stops.constFind(j);
-        if (stop != m_stops.cend())
-            m_host.showMessage(CopyTexts::destinationStopped(m_plan.destinations.at(j),
-                                                             stop->why.errorText, stop->files));
+    case FailureReach::Folder:
+        refuseFolder(target.folderPath, outcome.error);
+        ++m_refusal->files;
+        return true;
+    case FailureReach::Destination:
+        break;
     }
+    stopDestination(outcome.error);
+    m_stops.notCopied(m_destination);
+    return true;
 }
 
 bool CopyJob::refusedPair(const QString &source, const QString &destination)
 {
-    // A root has no name for its copy to take.
-    if (platform::directoryExists(source) && platform::entryName(source).isEmpty()) {
+    switch (pairRefusal(source, destination)) {
+    case PairRefusal::None:
+        return false;
+    case PairRefusal::RootWithoutName:
         m_host.showMessage(CopyTexts::rootWithoutName(source));
-        return true;
-    }
-    const QString sourceFolder =
-        platform::parentFolder(platform::withoutTrailingSeparators(source));
-    // The same folder by its text, or by identity under another path (a
-    // link, a mount, another letter case), or where the file system gives
-    // each spelling of a name an identity of its own, by its folded path.
-    const platform::FileId target = platform::fileIdOf(destination);
-    const Folder to = Folder::open(destination);
-    const Folder self = Folder::open(source);
-    if (sourceFolder == destination || source == destination ||
-        target == platform::fileIdOf(sourceFolder) || target == platform::fileIdOf(source) ||
-        platform::sameFolder(to, Folder::open(sourceFolder)) || platform::sameFolder(to, self)) {
+        break;
+    case PairRefusal::SameFolder:
         m_host.showMessage(CopyTexts::sameFolder(source));
-        return true;
-    }
-    if (platform::directoryExists(source) && (liesInside(destination, platform::fileIdOf(source)) ||
-                                              platform::liesBelowByName(to, self))) {
+        break;
+    case PairRefusal::InsideSource:
         m_host.showMessage(CopyTexts::destinationInsideSource(source, destination));
-        return true;
+        break;
     }
-    return false;
+    return true;
 }
 
 bool CopyJob::CopyOneFile(const QString &Source, const QString &Target)
@@ -417,55 +340,13 @@ bool CopyJob::CopyOneFile(const QString &Source, const QString &Target)
                    {to, targetFolder, NativeName::fromText(platform::fileName(Target))}, nullptr);
 }
 
-const platform::NameRules &CopyJob::rulesOf(const Folder &folder)
-{
-    const quint64 device = folder.id().device;
-    auto rules = m_rules.find(device);
-    if (rules == m_rules.end())
-        rules = m_rules.insert(device, folder.nameRules());
-    return *rules;
-}
-
-qsizetype CopyJob::writtenRow(const Place &target)
-{
-    // The row whose source wrote the entry there now: by its identity, or
-    // by its place where the run had to note that.
-    const platform::FileStamp now = target.folder.stampOf(target.name, false);
-    if (!now.valid())
-        return -1;
-    const auto byId = m_writtenIds.constFind(now.id);
-    if (byId != m_writtenIds.cend())
-        return *byId;
-    if (m_writtenPaths.isEmpty())
-        return -1;
-    return m_writtenPaths.value(target.folder.placeOf(rulesOf(target.folder), target.name), -1);
-}
-
 bool CopyJob::copied(const platform::CopyOutcome &outcome, const Place &source, const Place &target,
                      MovedFolder *record)
 {
-    // A copy that replaced one this run made leaves that one's source not
-    // copied completely, the row in hand included (two names of a tree that
-    // the target's file system takes for one).
-    // The copy's place is noted only where its identity cannot tell it.
-    const platform::NameRules &rules = rulesOf(target.folder);
-    const QString place = !rules.stableIds || !outcome.target.valid
-                              ? target.folder.placeOf(rules, outcome.written)
-                              : QString();
-    if (outcome.replaced.valid) {
-        const auto byId = m_writtenIds.constFind(outcome.replaced);
-        if (byId != m_writtenIds.cend())
-            m_replacedRows.insert(*byId);
-        const auto byPath = m_writtenPaths.constFind(place);
-        if (!place.isEmpty() && byPath != m_writtenPaths.cend())
-            m_replacedRows.insert(*byPath);
-    }
-    if (outcome.target.valid)
-        m_writtenIds.insert(outcome.target, m_row);
-    if (!place.isEmpty())
-        m_writtenPaths.insert(place, m_row);
+    const QString place = m_ledger.noteCopy(outcome, target.folder, m_row);
     if (record) {
-        m_moved.noteWritten(outcome.target, target.folder.id().device, rules, place);
+        m_moved.noteWritten(outcome.target, target.folder.id().device,
+                            m_ledger.rulesOf(target.folder), place);
         // A copy without all of the source's access rules and attributes is
         // no complete copy: a move keeps the source.
         if (!outcome.attributesLost)
@@ -481,7 +362,7 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
     if (m_host.cancelRequested())
         return false;
     if (destinationStopped()) {
-        ++m_stops[m_destination].files;
+        m_stops.notCopied(m_destination);
         return false;
     }
     if (m_refusal) {
@@ -496,7 +377,7 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
     }
 
     const platform::KeepEntry ownCopies = [this](const platform::FileId &id) {
-        return m_writtenIds.contains(id);
+        return m_ledger.wrote(id);
     };
     const auto copy = [&](platform::TargetRule rule, bool report, const platform::KeepEntry &keep) {
         m_previousBytes = 0;
@@ -518,7 +399,8 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
     // overwrite mode the later source is left out.
     platform::CopyOutcome first;
     // (The copy itself keeps what it knows by identity.)
-    if (m_mode == OverwriteMode::Overwrite && !m_writtenPaths.isEmpty() && writtenRow(target) >= 0)
+    if (m_mode == OverwriteMode::Overwrite && m_ledger.knowsPlaces() &&
+        m_ledger.rowAt(target.folder, target.name) >= 0)
         first.status = platform::CopyStatus::Kept;
     else
         first = copy(ruleOf(m_mode), true, ownCopies);
@@ -558,7 +440,7 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
     if (answer == CopyHost::Answer::No || answer == CopyHost::Answer::NoToAll)
         return false;
     // The run's own copy that the replace replaces, told before it is gone.
-    const qsizetype replacedRow = writtenRow(target);
+    const qsizetype replacedRow = m_ledger.rowAt(target.folder, target.name);
     const platform::CopyOutcome second = copy(platform::TargetRule::Replace, false, {});
     if (answer == CopyHost::Answer::Cancel && m_mode != OverwriteMode::Overwrite) {
         m_mode = OverwriteMode::Overwrite;
@@ -566,7 +448,7 @@ bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, cons
     }
     if (second.done()) {
         if (replacedRow >= 0)
-            m_replacedRows.insert(replacedRow);
+            m_ledger.noteReplaced(replacedRow);
         return copied(second, source, target, record);
     }
     if (second.status == platform::CopyStatus::SameFile)
@@ -588,27 +470,12 @@ bool CopyJob::CopyProgress(qint64 TotalFileSize, qint64 TotalBytesTransferred)
     return m_host.keepGoing(firstChunk);
 }
 
-void CopyJob::CopyDirectory(const QString &Source, const QString &Target)
-{
-    const QString targetFolder = platform::parentFolder(Target);
-    platform::SystemResult error;
-    const Folder to = Folder::open(targetFolder, &error);
-    if (!to.valid() && !leavesFilesToFail(error.kind))
-        throw platform::PlatformError(error, targetFolder);
-    copyTreeInto(Source, to, Target, nullptr);
-}
-
 void CopyJob::copyTree(const QString &source, const Folder &destination,
                        const QString &destinationPath, qsizetype row)
 {
     const NativeName name = NativeName::fromText(platform::entryName(source));
     MovedFolder *record = m_plan.move ? &m_moved.rows[size_t(row)].folder(name) : nullptr;
-    copyTreeInto(source, destination, targetOf(source, destinationPath), record);
-}
-
-void CopyJob::copyTreeInto(const QString &source, const Folder &targetParent, const QString &target,
-                           MovedFolder *record)
-{
+    const QString target = targetOf(source, destinationPath);
     platform::SystemResult error;
     const Folder from = Folder::open(source, &error);
     if (!from.valid()) {
@@ -616,7 +483,7 @@ void CopyJob::copyTreeInto(const QString &source, const Folder &targetParent, co
         return;
     }
     m_treeTarget = {};
-    copyFolder(from, source, targetParent, NativeName::fromText(platform::fileName(target)), target,
+    copyFolder(from, source, destination, NativeName::fromText(platform::fileName(target)), target,
                record);
     // The folder that was to hold the tree refused it.
     if (m_refusal)
@@ -683,7 +550,7 @@ void CopyJob::copyFolderContent(const Folder &source, const QString &sourcePath,
             // Refused by the folder that was to hold it, or by the folder
             // itself; the destination refusing stops the destination.
             if (making || !targetParent.canWriteInto()) {
-                if (isDestination(targetParent))
+                if (m_stops.isDestination(m_destination, targetParent))
                     stopDestination(error);
                 else
                     refuseFolder(platform::parentFolder(targetPath), error);

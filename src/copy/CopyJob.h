@@ -1,7 +1,9 @@
 #pragma once
 
+#include "copy/DestinationStops.h"
 #include "copy/MoveRecord.h"
 #include "copy/OverwriteMode.h"
+#include "copy/RunLedger.h"
 #include "platform/FileCopy.h"
 #include "platform/Folder.h"
 #include "platform/PlatformError.h"
@@ -54,13 +56,11 @@ public:
     // Copies one file to `Target` under the overwrite mode; false when it
     // was not copied (true also when the run was cancelled during it).
     bool CopyOneFile(const QString &Source, const QString &Target);
-    // Copies a folder tree into `Target`, merging with what is there; sets
-    // IsCopyDirectory_Failed when anything of it was not copied.
-    void CopyDirectory(const QString &Source, const QString &Target);
     // The progress of the file in hand; false cancels it.
     bool CopyProgress(qint64 TotalFileSize, qint64 TotalBytesTransferred);
 
     OverwriteMode mode() const { return m_mode; }
+    // A file of the folder tree in hand was not copied.
     bool IsCopyDirectory_Failed = false;
 
 private:
@@ -70,8 +70,6 @@ private:
     bool copied(const platform::CopyOutcome &outcome, const Place &source, const Place &target,
                 MovedFolder *record);
     bool failedAt(const platform::CopyOutcome &outcome, const Place &target);
-    qsizetype writtenRow(const Place &target);
-    const platform::NameRules &rulesOf(const platform::Folder &folder);
     void stopDestination(const platform::SystemResult &why);
     bool destinationStopped() const;
     bool enoughSpace();
@@ -84,17 +82,13 @@ private:
                            MovedFolder *record);
     void unreadable(const QString &sourcePath, const QString &targetFolder,
                     const platform::SystemResult &why);
-    bool isDestination(const platform::Folder &folder) const;
     void refuseFolder(const QString &targetPath, const platform::SystemResult &why);
     void tellRefusal(const QString &targetPath);
     platform::Folder openDestination(const QString &destination);
     bool refusedPair(const QString &source, const QString &destination);
     void copyTree(const QString &source, const platform::Folder &destination,
                   const QString &destinationPath, qsizetype row);
-    void copyTreeInto(const QString &source, const platform::Folder &targetParent,
-                      const QString &target, MovedFolder *record);
     bool makeDurable();
-    void tellStoppedDestinations();
 
     CopyPlan m_plan;
     CopyHost &m_host;
@@ -103,25 +97,13 @@ private:
     qint64 m_previousBytes = 0;
     // The top target folder of the tree in hand, which the walk never enters.
     platform::FileId m_treeTarget;
-    // Every target this run has written, so that a later source never
-    // replaces one silently: by its identity, and by its place as its file
-    // system compares names (Folder::placeOf) where the identity cannot tell
-    // (a file system that gives each spelling of a name an identity of its
-    // own, or a copy whose identity the system did not tell). The value is
-    // the row whose source wrote it.
-    QHash<platform::FileId, qsizetype> m_writtenIds;
-    QHash<QString, qsizetype> m_writtenPaths;
-    QHash<quint64, platform::NameRules> m_rules; // per device, asked once
-    bool m_keepExisting = false;                 // the question was answered No to All
-    qsizetype m_row = -1;                        // the row in hand
-    qsizetype m_destination = -1;                // the destination in hand
+    RunLedger m_ledger;           // what the run wrote and replaced
+    bool m_keepExisting = false;  // the question was answered No to All
+    qsizetype m_row = -1;         // the row in hand
+    qsizetype m_destination = -1; // the destination in hand
     // Destinations the run stopped trying (no space, gone, read-only,
     // refused): why, and how many files were not copied there.
-    struct Stop {
-        platform::SystemResult why;
-        qint64 files = 0;
-    };
-    QHash<qsizetype, Stop> m_stops;
+    DestinationStops m_stops;
     // A target folder below a destination that refuses this user: its tree
     // is not tried; told, with how many files it did not get, once the walk
     // leaves it.
@@ -131,8 +113,6 @@ private:
         qint64 files = 0;
     };
     std::optional<Refusal> m_refusal;
-    QHash<qsizetype, platform::FileId> m_destinationIds; // as first opened
-    platform::DurableWrite m_durable;                    // for a move: the file systems written
-    QSet<qsizetype> m_replacedRows; // rows whose copy a later source of the run replaced
+    platform::DurableWrite m_durable; // for a move: the file systems written
     MoveRecord m_moved;
 };
