@@ -179,7 +179,7 @@ CopyResult CopyJob::run()
                 } else if (platform::directoryExists(source)) {
                     const Folder to = openDestination(destination);
                     IsCopyDirectory_Failed = false;
-                    copyTree(source, to, destination, i);
+                    CopyDirectory(source, to, destination, i);
                     if (IsCopyDirectory_Failed)
                         result.IsNoCopyed[i] = true;
                 }
@@ -470,8 +470,8 @@ bool CopyJob::CopyProgress(qint64 TotalFileSize, qint64 TotalBytesTransferred)
     return m_host.keepGoing(firstChunk);
 }
 
-void CopyJob::copyTree(const QString &source, const Folder &destination,
-                       const QString &destinationPath, qsizetype row)
+void CopyJob::CopyDirectory(const QString &source, const Folder &destination,
+                            const QString &destinationPath, qsizetype row)
 {
     const NativeName name = NativeName::fromText(platform::entryName(source));
     MovedFolder *record = m_plan.move ? &m_moved.rows[size_t(row)].folder(name) : nullptr;

@@ -86,8 +86,11 @@ private:
     void tellRefusal(const QString &targetPath);
     platform::Folder openDestination(const QString &destination);
     bool refusedPair(const QString &source, const QString &destination);
-    void copyTree(const QString &source, const platform::Folder &destination,
-                  const QString &destinationPath, qsizetype row);
+    // The folder tree of `row`'s source into `destination`, under the
+    // source's own name; sets IsCopyDirectory_Failed when anything of it
+    // was not copied.
+    void CopyDirectory(const QString &source, const platform::Folder &destination,
+                       const QString &destinationPath, qsizetype row);
     bool makeDurable();
 
     CopyPlan m_plan;
