@@ -406,6 +406,8 @@ void measureMove(const QString &tree, const QString &other, int rounds)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Each figure shows up as its case ends, also when written to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     TestHome home;
     QApplication app(argc, argv);
     applyGraphiteStyle(app);
