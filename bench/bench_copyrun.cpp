@@ -197,8 +197,10 @@ std::function<void()> oneAfterAnother(const QString &tool, const QStringList &op
                                       const QStringList &sources, const QStringList &foldas)
 {
     return [=] {
-        for (const QString &folda : foldas)
-            run(tool, options + sources + QStringList{folda});
+        for (const QString &folda : foldas) {
+            if (run(tool, options + sources + QStringList{folda}) != 0)
+                qFatal("%s into %s failed", qPrintable(tool), qPrintable(folda));
+        }
     };
 }
 
@@ -213,8 +215,12 @@ std::function<void()> atOnce(const QString &tool, const QStringList &options,
             processes.back()->setProcessChannelMode(QProcess::ForwardedChannels);
             processes.back()->start(tool, options + sources + QStringList{folda});
         }
-        for (const auto &process : processes)
+        for (const auto &process : processes) {
             process->waitForFinished(-1);
+            if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
+                qFatal("%s %s failed", qPrintable(tool),
+                       qPrintable(process->arguments().join(QLatin1Char(' '))));
+        }
     };
 }
 
