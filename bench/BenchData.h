@@ -29,20 +29,21 @@ bool writeRandomFile(const QString &path, qint64 size)
     return true;
 }
 
-// 10 x 10 folders of 50 files each, sizes spread over 1 to 64 KiB.
-bool makeTree(const QString &root)
+// `files` files of minKiB to maxKiB KiB under `root`, `perFolder` in each of
+// the folders d<i>/e<j> (10 e-folders to a d-folder); by default 10 x 10
+// folders of 50 files each, sizes spread over 1 to 64 KiB.
+bool makeTree(const QString &root, int files = 5000, int perFolder = 50, int minKiB = 1,
+              int maxKiB = 64)
 {
-    for (int i = 0; i < 10; ++i) {
-        for (int j = 0; j < 10; ++j) {
-            const QString folder = root + QStringLiteral("/d%1/e%2").arg(i).arg(j);
-            if (!platform::forceDirectories(folder).ok())
-                return false;
-            for (int k = 0; k < 50; ++k) {
-                const qint64 size = 1024 * (1 + QRandomGenerator::global()->bounded(64));
-                if (!writeRandomFile(folder + QStringLiteral("/f%1.dat").arg(k), size))
-                    return false;
-            }
-        }
+    for (int n = 0; n < files; ++n) {
+        const QString folder =
+            root + QStringLiteral("/d%1/e%2").arg(n / (perFolder * 10)).arg(n / perFolder % 10);
+        if (n % perFolder == 0 && !platform::forceDirectories(folder).ok())
+            return false;
+        const qint64 size =
+            1024 * (minKiB + QRandomGenerator::global()->bounded(maxKiB - minKiB + 1));
+        if (!writeRandomFile(folder + QStringLiteral("/f%1.dat").arg(n % perFolder), size))
+            return false;
     }
     return true;
 }

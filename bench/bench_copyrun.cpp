@@ -27,6 +27,7 @@
 // median and the spread of the rounds; CASES letters such as "a" or "de",
 // default every case).
 // The data lies under /var/tmp and is removed afterwards.
+#include "BenchData.h"
 #include "ui/AppStyle.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
@@ -62,31 +63,14 @@ int run(const QString &program, const QStringList &args)
 
 void writeRandom(const QString &path, qint64 size)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!writeRandomFile(path, size))
         qFatal("cannot write %s", qPrintable(path));
-    QByteArray block(int(qMin<qint64>(size, 1024 * 1024)), Qt::Uninitialized);
-    while (size > 0) {
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(block.data()),
-                                              block.size() / 4);
-        const qint64 n = qMin<qint64>(size, block.size());
-        f.write(block.constData(), n);
-        size -= n;
-    }
 }
 
-// `files` files of minKiB to maxKiB KiB under `root`, `perFolder` in each of
-// the folders d<i>/e<j> (10 e-folders to a d-folder).
 void writeTree(const QString &root, int files, int perFolder, int minKiB, int maxKiB)
 {
-    for (int i = 0; i < files; ++i) {
-        const QString folder =
-            root + QStringLiteral("/d%1/e%2").arg(i / (perFolder * 10)).arg(i / perFolder % 10);
-        if (i % perFolder == 0)
-            QDir().mkpath(folder);
-        writeRandom(folder + QStringLiteral("/f%1.dat").arg(i),
-                    1024 * (minKiB + QRandomGenerator::global()->bounded(maxKiB - minKiB + 1)));
-    }
+    if (!makeTree(root, files, perFolder, minKiB, maxKiB))
+        qFatal("cannot write the tree %s", qPrintable(root));
 }
 
 // Empty destination folders `name` in each of `places` (by default three
