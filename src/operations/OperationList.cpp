@@ -50,8 +50,8 @@ int OperationList::indexOf(const QString &path) const
 namespace {
 
 // "Count" entries, as far as OperationFile::listLength reads a list.
-// `count` gets "Count".
-QStringList readPaths(platform::IniFile &ini, int *count = nullptr)
+// `count` gets "Count"; `exact` whether every entry's bytes decoded.
+QStringList readPaths(platform::IniFile &ini, int *count = nullptr, bool *exact = nullptr)
 {
     const int recorded = ini.readInteger(DoCopy, Count, 0);
     if (count)
@@ -60,8 +60,11 @@ QStringList readPaths(platform::IniFile &ini, int *count = nullptr)
         OperationFile::listLength(ini, DoCopy, QStringLiteral("FileName"), recorded);
     QStringList paths;
     paths.reserve(std::max(readable, 0));
-    for (int i = 0; i < readable; ++i)
+    for (int i = 0; i < readable; ++i) {
         paths.append(ini.readString(DoCopy, fileNameKey(i)));
+        if (exact && !ini.decodesExactly(DoCopy, fileNameKey(i)))
+            *exact = false;
+    }
     return paths;
 }
 
@@ -116,10 +119,11 @@ void OperationList::load()
         return;
     // Reading needs no lock; only a compaction does, and it reads again.
     int count = 0;
+    bool exact = true;
     QStringList paths;
     {
         platform::IniFile ini(m_configPath);
-        paths = readPaths(ini, &count);
+        paths = readPaths(ini, &count, &exact);
     }
     // A count beyond the entries there is compacted too.
     bool anyGone = paths.size() < count;
@@ -129,7 +133,10 @@ void OperationList::load()
         else
             anyGone = anyGone || isGone(path);
     }
-    if (anyGone)
+    // A name with a byte that no text holds names no file the program can
+    // find, and rewriting the list would lose the byte: such a file is left
+    // as it is.
+    if (anyGone && exact)
         change([](QStringList &recorded) { recorded.removeIf(isGone); });
 }
 

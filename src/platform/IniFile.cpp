@@ -2,11 +2,14 @@
 
 #include "platform/PlatformError.h"
 #include "platform/RegularFile.h"
+#include "platform/SystemText_p.h"
 
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -83,16 +86,67 @@ ParsedLine parse(QStringView text)
 
 const QByteArray utf8Bom("\xEF\xBB\xBF", 3);
 
-// UTF-16LE or UTF-8 after its byte-order mark; any other file, and a new
-// one, in the locale's encoding. On Windows that is the ANSI code page, the
-// one the system's profile functions and the older program read such files
-// in; a guess from the bytes cannot tell code-page text (half-width
-// katakana in code page 932 is often valid UTF-8) from UTF-8.
+// The length of the UTF-8 sequence at `at`, or 0 when none starts there
+// (overlong forms and surrogates are none).
+int utf8SequenceAt(QByteArrayView data, qsizetype at)
+{
+    const auto byte = [&](qsizetype i) { return i < data.size() ? uchar(data[i]) : 0; };
+    const uchar lead = byte(at);
+    int length = 0;
+    uchar low = 0x80, high = 0xBF; // the second byte's range
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else
+        return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (int i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+// A file without a mark that is UTF-8 through and through, as Notepad and
+// older builds of this program wrote it, rather than text of the code page:
+// it must hold a sequence the code page's text practically never forms. In
+// code page 932, pairs of half-width katakana often form valid two-byte
+// sequences, while its two-byte characters make three-byte ones only by
+// rare chance across a whole file; so there a three- or four-byte sequence
+// is needed (any Japanese text in UTF-8 has them), elsewhere any multi-byte
+// sequence will do.
+bool readsAsUtf8(QByteArrayView data)
+{
+    int longest = 1;
+    for (qsizetype at = 0; at < data.size();) {
+        const int length = utf8SequenceAt(data, at);
+        if (length == 0)
+            return false;
+        longest = std::max(longest, length);
+        at += length;
+    }
+    return longest >= (systemtext::isDoubleByte() ? 3 : 2);
+}
+
+// UTF-16LE or UTF-8 after its byte-order mark; UTF-8 as it reads without
+// one; any other file, and a new one, in the locale's encoding. On Windows
+// that is the ANSI code page, the one the system's profile functions and
+// the older program read such files in.
 QStringConverter::Encoding encodingOf(const QByteArray &data, bool utf16)
 {
     if (utf16)
         return QStringConverter::Utf16LE;
-    if (data.startsWith(utf8Bom))
+    if (data.startsWith(utf8Bom) || readsAsUtf8(data))
         return QStringConverter::Utf8;
     return QStringConverter::System;
 }
@@ -105,6 +159,8 @@ QByteArray encoded(QStringConverter::Encoding encoding, QStringView text)
 
 QString decoded(QStringConverter::Encoding encoding, QByteArrayView bytes)
 {
+    if (encoding == QStringConverter::System)
+        return systemtext::decoded(bytes);
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
 }
@@ -242,6 +298,11 @@ void IniFile::load()
     const QByteArray &data = m_data;
     m_utf16 = data.startsWith(utf16Bom);
     m_encoding = encodingOf(data, m_utf16);
+    // The system's profile functions read a file without a mark in the
+    // code page, and no mark but UTF-16LE's: a UTF-8 file becomes UTF-16LE
+    // at its first write, so that they read it as it is meant.
+    m_toUtf16 =
+        m_encoding == QStringConverter::Utf8 && !data.startsWith(utf8Bom) && !systemtext::isUtf8();
 
     // Split into lines that keep their ends, as bytes.
     m_lineEnd = m_utf16 ? QByteArray("\n\0", 2) : QByteArray("\n");
@@ -378,6 +439,18 @@ QStringList IniFile::sectionKeys(const QString &section)
     return keys;
 }
 
+bool IniFile::decodesExactly(const QString &section, const QString &key)
+{
+    const Line *line = findLine(section, key);
+    if (!line)
+        return true;
+    QByteArrayView bytes(line->raw);
+    if (bytes.endsWith(m_lineEnd))
+        bytes.chop(m_lineEnd.size());
+    // A key's line is never a file's first: no byte-order mark in it.
+    return encoded(m_encoding, decoded(m_encoding, bytes)) == bytes;
+}
+
 bool IniFile::valueExists(const QString &section, const QString &key)
 {
     return findLine(section, key) != nullptr;
@@ -492,6 +565,10 @@ void IniFile::holdWrites()
 
 void IniFile::changed()
 {
+    if (m_toUtf16) {
+        convertToUtf16();
+        m_toUtf16 = false;
+    }
     m_dirty = true;
     if (!m_hold)
         commit();

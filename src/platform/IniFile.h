@@ -25,11 +25,16 @@ namespace platform {
 // other line keeps its bytes. Writes reach the disk at once, or, after
 // holdWrites(), together at commit(); either way as a new file renamed over
 // the old one, so the file on disk is always whole. A file that begins with
-// a UTF-16LE (or UTF-8) byte-order mark keeps that encoding; any other, and
-// a new file, is read and written in the locale's encoding: UTF-8 on Linux,
-// the ANSI code page on Windows, as the system's profile functions read it.
-// A value that encoding cannot hold turns the whole file UTF-16LE with a
-// byte-order mark rather than being written as "?".
+// a UTF-16LE (or UTF-8) byte-order mark keeps that encoding. A file without
+// a mark that reads as UTF-8 (see readsAsUtf8 in the source) is read as
+// UTF-8 and, where the locale's encoding is another, written back as
+// UTF-16LE with a mark, which the system's profile functions read too. Any
+// other file, and a new one, is read and written in the locale's encoding:
+// UTF-8 on Linux, the ANSI code page on Windows, as the system's profile
+// functions read it; a byte that is no character of it reads as the
+// system's replacement character. A value that encoding cannot hold turns
+// the whole file UTF-16LE with a byte-order mark rather than being written
+// as "?".
 class IniFile {
 public:
     explicit IniFile(const QString &path);
@@ -48,6 +53,10 @@ public:
     // The keys of a section in file order; empty for a missing section.
     QStringList sectionKeys(const QString &section);
     bool valueExists(const QString &section, const QString &key);
+    // Whether the stored value is text of the file's encoding through and
+    // through, so that writing what it reads as gives the same bytes: false
+    // when a byte could not be decoded. True for a missing key.
+    bool decodesExactly(const QString &section, const QString &key);
     bool sectionExists(const QString &section);
     // How many keys a section holds: a bound for lists read from it.
     int keyCount(const QString &section);
@@ -113,6 +122,7 @@ private:
     QByteArray m_data; // the file as read; unchanged lines are views into it
     bool m_loaded = false;
     bool m_utf16 = false;
+    bool m_toUtf16 = false; // UTF-8 without a mark, turned UTF-16LE at a write
     QStringConverter::Encoding m_encoding = QStringConverter::Utf8;
     bool m_hold = false;
     bool m_dirty = false;

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void removingWithFiles();
     void twoWindowsShareTheList();
     void unreachableFolderIsKept();
+    void unmarkedUtf8KeptOverTwoStarts();
 };
 
 void TestOperationFile::savePath_data()
@@ -236,6 +237,12 @@ void TestOperationFile::operationList_data()
     QTest::newRow("folder recorded")
         << QByteArray("[DoCopy]\nCount=1\nFileName0=%1\n") << QStringList() << QStringList()
         << QByteArray("[DoCopy]\nCount=0\n");
+    // The byte after "caf" is no character: that name cannot be found, and
+    // rewriting the list would lose the byte.
+    QTest::newRow("a name with an undecodable byte")
+        << QByteArray("[DoCopy]\nCount=2\nFileName0=%1/gone.ini\nFileName1=%1/caf\x82.ini\n")
+        << QStringList() << QStringList()
+        << QByteArray("[DoCopy]\nCount=2\nFileName0=%1/gone.ini\nFileName1=%1/caf\x82.ini\n");
     QTest::newRow("not an INI file") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << QStringList()
                                      << QStringList() << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11);
 }
@@ -417,6 +424,30 @@ void TestOperationFile::unreachableFolderIsKept()
     // Removing all that is listed leaves no entry behind.
     list.clear();
     QVERIFY(OperationList::recordedPaths(configPath).isEmpty());
+}
+
+// A Config.ini in UTF-8 without a mark, with Japanese names: read as
+// written at each start, and the entry that is gone the only one dropped.
+void TestOperationFile::unmarkedUtf8KeptOverTwoStarts()
+{
+    TestDir dir;
+    const QString kept = dir.file(str("書類/バックアップ.ini"), "[CopyFiles]\nCount=0\n");
+    const QString other = dir.file(str("写真ﾃｨ.ini"), "[CopyFiles]\nCount=0\n");
+    const QString gone = dir(str("消えた.ini"));
+    const QString configPath =
+        dir.file(str("Config.ini"),
+                 (str("[DoCopy]\r\nCount=3\r\nFileName0=") + kept + str("\r\nFileName1=") + gone +
+                  str("\r\nFileName2=") + other + str("\r\n"))
+                     .toUtf8());
+
+    for (int start = 0; start < 2; ++start) {
+        OperationList list(configPath);
+        list.load();
+        QCOMPARE(list.count(), 2);
+        QCOMPARE(list.entries().at(0).path, kept);
+        QCOMPARE(list.entries().at(1).path, other);
+        QCOMPARE(OperationList::recordedPaths(configPath), QStringList({kept, other}));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOperationFile)

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void notAnIniFile();
     void encodings_data();
     void encodings();
+    void unmarkedUtf8WrittenBack();
     void refusedFile_data();
     void refusedFile();
     void largestFileReads();
@@ -478,6 +479,17 @@ void TestIniFile::encodings_data()
     QTest::newRow("cp1252") << file(bytes({'C', ':', '\\', 'U', 's', 'e', 'r', 's', '\\', 'R', 'e',
                                            'n', 0xE9, 'e'}))
                             << 1252 << str("C:\\Users\\Renée");
+    // C:\caf and a lead byte without its second: the system gives its
+    // replacement character for it.
+    QTest::newRow("cp932, a lead byte alone")
+        << file(bytes({'C', ':', '\\', 'c', 'a', 'f', 0x82})) << 932 << str("C:\\caf・");
+    // As Notepad and older builds wrote it.
+    QTest::newRow("UTF-8 without a mark")
+        << file(str("C:\\ユーザー\\書類").toUtf8()) << 0 << str("C:\\ユーザー\\書類");
+    // Two-byte sequences only: under code page 932 these are half-width
+    // katakana ("C:\Users\Renﾃｩe"), as the first row shows.
+    QTest::newRow("UTF-8 without a mark, two-byte sequences only")
+        << file(str("C:\\Users\\Renée").toUtf8()) << 1252 << str("C:\\Users\\Renée");
     QTest::newRow("UTF-8 with its mark")
         << QByteArray("\xEF\xBB\xBF") + file(str("C:\\ユーザー\\𠮷").toUtf8()) << 0
         << str("C:\\ユーザー\\𠮷");
@@ -528,6 +540,37 @@ void TestIniFile::encodings()
     // No code page holds the last value: a file without a mark became UTF-16LE.
     const QByteArray after = contentOf(ini);
     QVERIFY(after.startsWith("\xFF\xFE") || after.startsWith("\xEF\xBB\xBF"));
+#endif
+}
+
+// A UTF-8 file without a mark, written to: on Windows it turns UTF-16LE,
+// which the system's profile functions read as meant; here it stays as it
+// was, apart from the line written. Either way every value reads back.
+void TestIniFile::unmarkedUtf8WrittenBack()
+{
+    TestDir dir;
+    const QByteArray content = str("[DoCopy]\r\nCount=1\r\nFileName0=C:\\書類\\バックアップ.ini\r\n"
+                                   "[Other]\r\nName=ｶﾀｶﾅ\r\n")
+                                   .toUtf8();
+    const QString path = dir.file(str("Config.ini"), content);
+    const QString section = str("DoCopy");
+    IniFile(path).writeInteger(section, str("Count"), 2);
+
+    IniFile ini(path);
+    const QString expected[][3] = {{section, str("Count"), str("2")},
+                                   {section, str("FileName0"), str("C:\\書類\\バックアップ.ini")},
+                                   {str("Other"), str("Name"), str("ｶﾀｶﾅ")}};
+    for (const auto &value : expected) {
+        QCOMPARE(ini.readString(value[0], value[1]), value[2]);
+        QVERIFY(ini.decodesExactly(value[0], value[1]));
+#ifdef Q_OS_WIN
+        QCOMPARE(profileString(path, value[0], value[1]), value[2]);
+#endif
+    }
+#ifdef Q_OS_WIN
+    QVERIFY(contentOf(path).startsWith("\xFF\xFE"));
+#else
+    QCOMPARE(contentOf(path), QByteArray(content).replace("Count=1", "Count=2"));
 #endif
 }
 
