@@ -80,21 +80,33 @@ for test in "$dist"/tst_*.exe cp1252:tst_inifile; do
         failed=1
     fi
 done
-# Starts a fanfile.exe ($2) in folder $1, waits for its main window, saves a
-# picture of it to $4 when given, and ends it (with everything else running
-# in the Wine prefix). $3 names it in the output.
-show_main_window() {
-    local folder=$1 program=$2 label=$3 shot=$4 start=$SECONDS window="" app
+# Starts a fanfile.exe ($2) in folder $1 and waits for its main window;
+# fails (status 1) when none appears. Sets app (the process) and window.
+start_fanfile() {
+    local folder=$1 program=$2
+    window=""
     (cd "$folder" && exec "${run[@]}" "${wine_env[@]}" "$wine" "$program" >/dev/null 2>&1) &
     app=$!
     for _ in $(seq 240); do
         window=$({ xwininfo -display "$display" -root -tree 2>/dev/null || true; } |
                  awk '$2 == "\"Fanfile\":" {print $1; exit}')
-        [ -n "$window" ] && break
-        kill -0 "$app" 2>/dev/null || break
+        [ -n "$window" ] && return 0
+        kill -0 "$app" 2>/dev/null || return 1
         sleep 0.5
     done
-    if [ -n "$window" ]; then
+    return 1
+}
+# Ends everything running in the Wine prefix, the started fanfile.exe too.
+stop_all() {
+    "${run[@]}" "${wine_env[@]}" "$wineserver" -k 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+}
+# Starts a fanfile.exe ($2) in folder $1, waits for its main window, saves a
+# picture of it to $4 when given, and ends it (with everything else running
+# in the Wine prefix). $3 names it in the output.
+show_main_window() {
+    local folder=$1 program=$2 label=$3 shot=$4 start=$SECONDS
+    if start_fanfile "$folder" "$program"; then
         echo "== $label (Wine): main window shown after $((SECONDS - start)) s"
         if [ -n "$shot" ]; then
             sleep 2
@@ -104,8 +116,7 @@ show_main_window() {
         echo "== $label (Wine): no main window"
         failed=1
     fi
-    "${run[@]}" "${wine_env[@]}" "$wineserver" -k 2>/dev/null || true
-    wait "$app" 2>/dev/null || true
+    stop_all
 }
 
 # fanfile.exe itself: it starts and shows its main window, which is then
@@ -115,8 +126,12 @@ show_main_window "$dist" fanfile.exe fanfile.exe "${FANFILE_WINDOWS_SHOT:-}"
 # The installer (scripts/build-installer.sh): a silent install into a new
 # folder with a Japanese name, the files, the Start menu entry and the entry
 # in the program list; the installed program shows its main window
-# (FANFILE_INSTALLED_SHOT=file.png saves a picture of it); a silent uninstall
-# leaves none of it behind.
+# (FANFILE_INSTALLED_SHOT=file.png saves a picture of it); while it runs, a
+# silent install over it and a silent uninstall fail with exit code 2 and
+# change nothing; an uninstall that cannot remove a file fails and keeps the
+# uninstaller and both entries; a silent uninstall leaves none of it behind.
+# Then an upgrade from an older version that shipped two more files removes
+# those, and its uninstall again leaves nothing.
 start=$SECONDS
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win/build/CMakeCache.txt)
 setup=$(pwd)/build-win/fanfile-setup-$version.exe
@@ -128,9 +143,33 @@ in_wine() { "${run[@]}" "${wine_env[@]}" "$@"; }
 # reg prints in the Japanese code page.
 registered() { { in_wine "$wine" reg query "$key" 2>/dev/null || true; } | iconv -f CP932 -t UTF-8 | tr -d '\r'; }
 installer_failed() { echo "== installer (Wine): $1"; failed=1; }
+# Runs an installer ($1) silently into the target; its exit code.
+install_silently() {
+    local rc=0
+    chmod a+r "$1"
+    (cd "$home" && in_wine timeout 300 "$wine" "$1" /S "/D=$target" >/dev/null 2>&1) || rc=$?
+    return "$rc"
+}
+# The installed files with their sizes and times, and the two entries.
+installed_state() {
+    (cd "$installed" 2>/dev/null && find . -printf '%p %s %T@\n' | LC_ALL=C sort)
+    [ -e "$menu_entry" ] && echo "menu entry"
+    registered
+}
+# A silent uninstall, waited for, and nothing of the program left.
+uninstall_leaves_nothing() {
+    # The uninstaller runs from a copy of itself in the temporary folder and
+    # returns at once: wait for the Wine prefix to have no process left.
+    (cd "$home" && in_wine "$wine" "$target\\Uninstall.exe" /S >/dev/null 2>&1) ||
+        installer_failed "the silent uninstall failed"
+    in_wine timeout 120 "$wineserver" -w 2>/dev/null || true
+    [ ! -e "$installed" ] || installer_failed "left behind: $(cd "$installed" && find . | head -5)"
+    [ ! -e "$menu_entry" ] || installer_failed "the Start menu entry is left"
+    ! in_wine "$wine" reg query "$key" >/dev/null 2>&1 || installer_failed "the program list entry is left"
+}
 if [ ! -f "$setup" ]; then
     installer_failed "no $setup (run scripts/build-installer.sh)"
-elif ! (chmod a+r "$setup" && cd "$home" && in_wine timeout 300 "$wine" "$setup" /S "/D=$target" >/dev/null 2>&1); then
+elif ! install_silently "$setup"; then
     installer_failed "the silent install failed"
 else
     for f in fanfile.exe ReadMe.txt Uninstall.exe Qt6Core.dll libstdc++-6.dll \
@@ -159,15 +198,62 @@ else
     done
     echo "== installer (Wine): installed in $((SECONDS - start)) s"
     show_main_window "$home" "$installed/fanfile.exe" "installed fanfile.exe" "${FANFILE_INSTALLED_SHOT:-}"
-    # The uninstaller runs from a copy of itself in the temporary folder and
-    # returns at once: wait for the Wine prefix to have no process left.
+
     start=$SECONDS
-    (cd "$home" && in_wine "$wine" "$target\\Uninstall.exe" /S >/dev/null 2>&1) ||
-        installer_failed "the silent uninstall failed"
-    in_wine timeout 120 "$wineserver" -w 2>/dev/null || true
-    [ ! -e "$installed" ] || installer_failed "left behind: $(cd "$installed" && find . | head -5)"
-    [ ! -e "$menu_entry" ] || installer_failed "the Start menu entry is left"
-    ! in_wine "$wine" reg query "$key" >/dev/null 2>&1 || installer_failed "the program list entry is left"
+    if ! start_fanfile "$home" "$installed/fanfile.exe"; then
+        installer_failed "the installed fanfile.exe did not start"
+    else
+        before=$(installed_state)
+        rc=0
+        install_silently "$setup" || rc=$?
+        [ "$rc" -eq 2 ] || installer_failed "an install over the running program ended with $rc, not 2"
+        [ "$(installed_state)" = "$before" ] || installer_failed "an install over the running program changed files"
+        # In place (_?=), so that its exit code is the uninstall's own.
+        rc=0
+        (cd "$home" && in_wine timeout 120 "$wine" "$target\\Uninstall.exe" /S "_?=$target" >/dev/null 2>&1) || rc=$?
+        [ "$rc" -eq 2 ] || installer_failed "an uninstall while the program runs ended with $rc, not 2"
+        [ "$(installed_state)" = "$before" ] || installer_failed "an uninstall while the program runs changed files"
+        echo "== installer (Wine): install and uninstall refused while fanfile.exe runs, $((SECONDS - start)) s"
+    fi
+    stop_all
+
+    # A file the uninstaller cannot remove (its folder refuses it): the run
+    # fails with exit code 2 and keeps the uninstaller and both entries, so
+    # that it can be run again.
+    chmod 555 "$installed/translations"
+    rc=0
+    (cd "$home" && in_wine timeout 120 "$wine" "$target\\Uninstall.exe" /S "_?=$target" >/dev/null 2>&1) || rc=$?
+    chmod 755 "$installed/translations"
+    [ "$rc" -eq 2 ] || installer_failed "an uninstall that could not remove a file ended with $rc, not 2"
+    [ -f "$installed/Uninstall.exe" ] && [ -e "$menu_entry" ] && in_wine "$wine" reg query "$key" >/dev/null 2>&1 ||
+        installer_failed "an uninstall that could not remove a file removed the way to run it again"
+
+    start=$SECONDS
+    uninstall_leaves_nothing
     echo "== installer (Wine): uninstalled in $((SECONDS - start)) s"
+
+    # An older version with a file of its own at the top and in a folder.
+    start=$SECONDS
+    older="$home/older"
+    cp -r build-win/dist "$older"
+    echo old >"$older/fanfile-old.dll"
+    echo old >"$older/styles/qoldstyle.dll"
+    older_setup="$home/fanfile-setup-1.0.exe"
+    if ! bash scripts/build-installer.sh "$older" 1.0 "$older_setup" >/dev/null; then
+        installer_failed "no installer of an older version"
+    elif ! install_silently "$older_setup" || [ ! -f "$installed/styles/qoldstyle.dll" ]; then
+        installer_failed "the older version did not install"
+    elif ! install_silently "$setup"; then
+        installer_failed "the upgrade failed"
+    else
+        for f in fanfile-old.dll styles/qoldstyle.dll; do
+            [ ! -e "$installed/$f" ] || installer_failed "the upgrade left the older version's $f"
+        done
+        [ -f "$installed/styles/qwindowsvistastyle.dll" ] || installer_failed "the upgrade removed a file it ships"
+        printf '%s\n' "$(registered)" | awk '{$1 = $1; print}' | grep -qxF "DisplayVersion REG_SZ $version" ||
+            installer_failed "the program list does not show the new version"
+        uninstall_leaves_nothing
+        echo "== installer (Wine): upgraded from an older version and uninstalled, $((SECONDS - start)) s"
+    fi
 fi
 exit "$failed"

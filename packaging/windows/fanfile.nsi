@@ -8,7 +8,10 @@
 ; Defined on the makensis command line:
 ;   VERSION   the program's version (from CMake), e.g. 1.15
 ;   FILES     an include file of the program's files: the macros
-;             InstallFiles and UninstallFiles
+;             InstallFiles and UninstallFiles, and the function IsShipped
+;   MANIFEST  the list of those files, one path a line, installed as
+;             InstalledFiles.txt: the next version's installer removes what
+;             it lists and that version no longer ships
 ;   OUTFILE   the installer to write
 
 ; A 64-bit installer for the 64-bit program (Unicode).
@@ -18,6 +21,8 @@ RequestExecutionLevel user
 ManifestDPIAware true
 
 !include MUI2.nsh
+!include LogicLib.nsh
+!include FileFunc.nsh
 !include ${FILES}
 
 !define PRODUCT "Fanfile"
@@ -54,17 +59,97 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Japanese"
 
+;; The mutex every running fanfile.exe holds (platform/RunningMark).
+!define RUNNING_MARK "Local\Quillmere.Fanfile.Running"
+!define MANIFEST_NAME "InstalledFiles.txt"
+
+; Waits until no Fanfile runs: files of a running program cannot be replaced
+; or removed, and a half-done install or uninstall must never be the result.
+; The user closes it and retries, or cancels; a silent run ends at once
+; with exit code 2 and changes nothing.
+!macro WaitForNoFanfile UN
+Function ${UN}WaitForNoFanfile
+    ${Do}
+        System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${RUNNING_MARK}") p .r0'
+        ${If} $0 P= 0
+            ${Break}
+        ${EndIf}
+        System::Call 'kernel32::CloseHandle(p r0)'
+        ${If} ${Silent}
+            SetErrorLevel 2
+            Quit
+        ${EndIf}
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+            "Fanfile が実行中です。Fanfile を終了してから「再試行」を押してください。" \
+            IDRETRY retry
+        SetErrorLevel 2
+        Quit
+        retry:
+    ${Loop}
+FunctionEnd
+!macroend
+!insertmacro WaitForNoFanfile ""
+!insertmacro WaitForNoFanfile "un."
+
 Function .onInit
     SetShellVarContext current
+    Call WaitForNoFanfile
 FunctionEnd
 
 Function un.onInit
     SetShellVarContext current
+    Call un.WaitForNoFanfile
+FunctionEnd
+
+; Removes the files of the version this one replaces that this one does not
+; ship, by the list that version installed, and then their folders if they
+; are empty; the user's own files in the folder stay.
+Function RemoveStaleFiles
+    ClearErrors
+    FileOpen $2 "$INSTDIR\${MANIFEST_NAME}" r
+    ${If} ${Errors}
+        Return
+    ${EndIf}
+    ${Do}
+        ClearErrors
+        FileRead $2 $0
+        ${If} ${Errors}
+            ${Break}
+        ${EndIf}
+        ; Without the line end.
+        ${Do}
+            StrCpy $3 $0 1 -1
+            ${If} $3 == "$\n"
+            ${OrIf} $3 == "$\r"
+                StrCpy $0 $0 -1
+            ${Else}
+                ${Break}
+            ${EndIf}
+        ${Loop}
+        ${If} $0 != ""
+            Call IsShipped
+            ${If} $1 != "1"
+                Delete "$INSTDIR\$0"
+                ; Its folders, deepest first, as far as they are empty.
+                ${Do}
+                    ${GetParent} $0 $0
+                    ${If} $0 == ""
+                        ${Break}
+                    ${EndIf}
+                    RMDir "$INSTDIR\$0"
+                ${Loop}
+            ${EndIf}
+        ${EndIf}
+    ${Loop}
+    FileClose $2
 FunctionEnd
 
 Section "${PRODUCT}"
     SetOutPath "$INSTDIR"
     !insertmacro InstallFiles
+    Call RemoveStaleFiles
+    SetOutPath "$INSTDIR"
+    File "/oname=${MANIFEST_NAME}" "${MANIFEST}"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
 
     SetOutPath "$INSTDIR"
@@ -85,11 +170,23 @@ SectionEnd
 ; Removes the files this installer put there, by name, and then the folders
 ; if they are empty: anything else the user keeps in the folder stays. The
 ; user's data folder (Documents\Quillmere\FanfileData) is the user's and
-; stays too.
+; stays too. A file that cannot be removed (in use by another program) keeps
+; the uninstaller, the Start menu entry and the program-list entry, so that
+; the uninstall can be run again; the run ends as failed (exit code 2).
 Section "Uninstall"
-    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    ClearErrors
     !insertmacro UninstallFiles
+    Delete "$INSTDIR\${MANIFEST_NAME}"
+    ${If} ${Errors}
+        DetailPrint "削除できないファイルがあります。"
+        MessageBox MB_OK|MB_ICONSTOP \
+            "Fanfile のファイルの一部を削除できませんでした。Fanfile とそのファイルを使っているプログラムを終了してから、もう一度アンインストールしてください。" \
+            /SD IDOK
+        SetErrorLevel 2
+        Abort
+    ${EndIf}
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
+    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
