@@ -226,6 +226,77 @@ DWORD copyData(HANDLE in, HANDLE out, qint64 total, const CopyProgress &progress
     }
 }
 
+} // namespace
+
+namespace win {
+
+DWORD namedStreams(const QString &path, QStringList &names)
+{
+    names.clear();
+    WIN32_FIND_STREAM_DATA data;
+    const HANDLE find = ::FindFirstStreamW(wide(path), FindStreamInfoStandard, &data, 0);
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        // No stream at all (a folder without any), or a file system that
+        // has none (FAT answers that it does not take the request).
+        if (error == ERROR_HANDLE_EOF || error == ERROR_INVALID_PARAMETER ||
+            error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
+            error == ERROR_CALL_NOT_IMPLEMENTED)
+            return 0;
+        return error;
+    }
+    do {
+        const QString name = QString::fromWCharArray(data.cStreamName);
+        if (name.compare(QLatin1String("::$DATA"), Qt::CaseInsensitive) != 0)
+            names.append(name);
+    } while (::FindNextStreamW(find, &data));
+    const DWORD error = ::GetLastError();
+    ::FindClose(find);
+    return error == ERROR_HANDLE_EOF ? 0 : error;
+}
+
+bool holdsNamedStreams(HANDLE file)
+{
+    DWORD flags = 0;
+    return ::GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr,
+                                           0) &&
+           (flags & FILE_NAMED_STREAMS);
+}
+
+DWORD copyStreams(const QString &sourcePath, const QString &targetPath, HANDLE target, bool &lost)
+{
+    QStringList names;
+    if (const DWORD error = namedStreams(sourcePath, names))
+        return error;
+    if (names.isEmpty())
+        return 0;
+    if (!holdsNamedStreams(target)) {
+        lost = true;
+        return 0;
+    }
+    for (const QString &name : std::as_const(names)) {
+        Handle in(::CreateFileW(wide(sourcePath + name), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!in.valid())
+            return ::GetLastError();
+        Handle stream(::CreateFileW(wide(targetPath + name), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!stream.valid())
+            return ::GetLastError();
+        bool cancelled = false;
+        if (const DWORD error = copyData(in.get(), stream.get(), 0, {}, cancelled))
+            return error;
+        if (!::FlushFileBuffers(stream.get()))
+            return ::GetLastError();
+    }
+    return 0;
+}
+
+} // namespace win
+
+namespace {
+
 CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followLink,
                         const Folder &to, const NativeName &target, TargetRule rule,
                         const NameCandidate &candidate, const CopyProgress &progress)
@@ -259,7 +330,11 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
     if (!out.valid())
         return failed(::GetLastError());
     bool cancelled = false;
+    bool lost = false;
     DWORD error = copyData(in.get(), out.get(), source.size, progress, cancelled);
+    // Before the time is set: writing a stream counts as writing the file.
+    if (error == 0 && !cancelled)
+        error = win::copyStreams(sourcePath, tempPath, out.get(), lost);
     if (error == 0 && !cancelled) {
         // The copy keeps the source's time and reaches the disk before it
         // takes the target's name: a move deletes its source only after that.
@@ -268,9 +343,10 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
             error = ::GetLastError();
     }
     out.reset();
-    bool lost = false;
+    bool attributesLost = false;
     if (error == 0 && !cancelled)
-        error = takeAttributes(tempPath, info.dwFileAttributes, lost);
+        error = takeAttributes(tempPath, info.dwFileAttributes, attributesLost);
+    lost = lost || attributesLost;
     if (error != 0 || cancelled) {
         removeTemporary(tempPath, false);
         return cancelled ? withStatus(CopyStatus::Cancelled) : failed(error);

@@ -299,7 +299,12 @@ SystemResult Folder::takePermissionsOf(const Folder &source, bool *attributesLos
     const DWORD error = win::setAttributes(m_path, info.dwFileAttributes, &got);
     const bool held = error == 0 && got != INVALID_FILE_ATTRIBUTES &&
                       (got & win::SeenAttributes) == (info.dwFileAttributes & win::SeenAttributes);
-    if (attributesLost && !held)
+    // A new folder takes the source's named streams too; one that cannot
+    // have them all is no complete copy either.
+    bool streamsLost = false;
+    const bool streamsHeld =
+        win::copyStreams(source.m_path, m_path, HANDLE(m_handle), streamsLost) == 0 && !streamsLost;
+    if (attributesLost && !(held && streamsHeld))
         *attributesLost = true;
     return SystemResult::fromNative(int(error));
 }

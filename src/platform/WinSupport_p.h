@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <windows.h>
 
@@ -35,6 +36,19 @@ inline QString joined(const QString &folder, const QString &name)
 QString longPath(const QString &path);
 // The folder that holds the long path `path`; a root stays the root.
 QString longParent(const QString &path);
+
+// The named streams of the file or folder at `path`, as ":name:$DATA",
+// the unnamed one left out: 0 or the system's code. A file system without
+// named streams (FAT) has none.
+DWORD namedStreams(const QString &path, QStringList &names);
+// Whether the file system of the open `file` holds named streams.
+bool holdsNamedStreams(HANDLE file);
+// Copies the named streams of the file or folder `sourcePath` (the mark of
+// a downloaded file, Zone.Identifier, and any program's own) into the new
+// entry `targetPath`, open as `target`, as the system's copy does: 0 or the
+// system's code. `lost` tells that the target's file system holds no named
+// streams, so the copy lacks some of the source's.
+DWORD copyStreams(const QString &sourcePath, const QString &targetPath, HANDLE target, bool &lost);
 
 // An owned handle.
 class Handle {

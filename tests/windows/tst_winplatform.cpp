@@ -7,6 +7,7 @@
 #include "platform/Folder.h"
 #include "platform/ShellLinks.h"
 #include "platform/SpecialFolders.h"
+#include "platform/WinSupport_p.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
 
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void refusedTargets_data();
     void refusedTargets();
     void sameFile();
+    void namedStreamsTravel();
     void missingTargetFolder();
     void listingWithJapaneseNames();
     void removal();
@@ -183,6 +185,62 @@ void TestWinPlatform::sameFile()
     QVERIFY(platform::fileIdOf(dir.path()) == platform::Folder::open(dir.path()).id());
     QCOMPARE(platform::copyFile(file, file, false).status, platform::CopyStatus::SameFile);
     QCOMPARE(contentOf(file), QByteArray("x"));
+}
+
+// Every named stream of a file travels with its copy, data and all, as the
+// system's copy carries them. Wine's file systems hold none: there the
+// stream functions are checked to answer for the source and the copy alike,
+// and the copying of a stream is left to Windows itself.
+void TestWinPlatform::namedStreamsTravel()
+{
+    TestDir dir;
+    const QString source = dir.file(str("ダウンロード.txt"), "data");
+    const QByteArray zone = "[ZoneTransfer]\r\nZoneId=3\r\n";
+    const QString streams[] = {str(":Zone.Identifier:$DATA"), str(":作者:$DATA")};
+    bool held = true;
+    for (const QString &stream : streams) {
+        const QString path = QDir::toNativeSeparators(source) + stream;
+        platform::win::Handle h(::CreateFileW(platform::win::wide(path), GENERIC_WRITE, 0, nullptr,
+                                              CREATE_NEW, 0, nullptr));
+        DWORD written = 0;
+        held = held && h.valid() &&
+               ::WriteFile(h.get(), zone.constData(), DWORD(zone.size()), &written, nullptr);
+    }
+    // Wine takes "name:stream" for a file name of its own.
+    QStringList listed;
+    QCOMPARE(platform::win::namedStreams(QDir::toNativeSeparators(source), listed), DWORD(0));
+    held = held && listed.size() == 2;
+    {
+        platform::win::Handle h(::CreateFileW(platform::win::wide(QDir::toNativeSeparators(source)),
+                                              GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                              0, nullptr));
+        QVERIFY(h.valid());
+        QCOMPARE(platform::win::holdsNamedStreams(h.get()), held);
+    }
+    const QString target = dir(str("out\\ダウンロード.txt"));
+    QDir().mkpath(dir(str("out")));
+
+    const platform::CopyOutcome outcome = platform::copyFile(source, target, true);
+
+    QVERIFY2(outcome.done(), qPrintable(outcome.error.errorText));
+    QVERIFY(!outcome.attributesLost);
+    QCOMPARE(contentOf(target), QByteArray("data"));
+    QStringList ofSource, ofCopy;
+    QCOMPARE(platform::win::namedStreams(QDir::toNativeSeparators(source), ofSource), DWORD(0));
+    QCOMPARE(platform::win::namedStreams(QDir::toNativeSeparators(target), ofCopy), DWORD(0));
+    QCOMPARE(ofCopy, ofSource);
+    if (!held)
+        QSKIP("this file system holds no named streams (Wine): their copying runs on Windows");
+    for (const QString &stream : streams) {
+        platform::win::Handle h(
+            ::CreateFileW(platform::win::wide(QDir::toNativeSeparators(target) + stream),
+                          GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        QVERIFY(h.valid());
+        char buffer[256];
+        DWORD read = 0;
+        QVERIFY(::ReadFile(h.get(), buffer, sizeof buffer, &read, nullptr));
+        QCOMPARE(QByteArray(buffer, int(read)), zone);
+    }
 }
 
 // A target folder that is not there fails the copy as not found before the
