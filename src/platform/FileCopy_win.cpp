@@ -111,20 +111,63 @@ DWORD takeAttributes(const QString &path, DWORD source, bool &lost)
     return attributesHeld(source, got, lost);
 }
 
-// Where a copy goes: the target's path, numbered on as the rule says.
+// The identity of the open entry where the file system gives one that
+// lasts: a file index of 0 (some network file systems give every file
+// that) tells nothing.
+FileId lastingIdOf(HANDLE h)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(h, &info) ||
+        (info.nFileIndexHigh == 0 && info.nFileIndexLow == 0))
+        return {};
+    return {info.dwVolumeSerialNumber, (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+            true};
+}
+
+// That of the entry at `path` itself (a link is not followed), under any
+// of its names: an 8.3 short name finds the entry of the long one.
+FileId lastingIdOf(const QString &path)
+{
+    Handle h(win::openForAttributes(path, false));
+    return h.valid() ? lastingIdOf(h.get()) : FileId{};
+}
+
+// Where a copy goes: the target's path, numbered on as the rule says, and
+// the identity of the entry a replace replaces.
 struct TargetPlace {
     QString folder;
     QString path;
     quint64 n = 0;
+    FileId replaced;
 };
+
+// Whether the entry at `place.path` may be replaced: an empty outcome
+// (Done) lets the replace go on, noting what it replaces; a folder, an entry
+// that `keep` protects and one the system's copy refuses (read-only or
+// hidden) refuse it.
+CopyOutcome replaceable(TargetPlace &place, DWORD attributes, const KeepEntry &keep)
+{
+    place.replaced = {};
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return failed(win::IsFolderError);
+    const FileId existing = lastingIdOf(place.path);
+    if (keep && existing.valid && keep(existing))
+        return withStatus(CopyStatus::Kept);
+    if (const DWORD refusal = replaceRefusal(attributes))
+        return failed(refusal);
+    place.replaced = existing;
+    return {};
+}
 
 // The target as it is now, judged before anything is written: an empty
 // outcome (Done) goes on with `place.path`, anything else refuses the copy.
 CopyOutcome prepareTarget(const Folder &to, const NativeName &target, TargetRule rule,
-                          const NameCandidate &candidate, const FileId &source, TargetPlace &place)
+                          const NameCandidate &candidate, const FileId &source,
+                          const KeepEntry &keep, TargetPlace &place)
 {
     place.folder = FolderPrivate::path(to);
     place.path = joined(place.folder, target.native());
+    place.replaced = {};
     for (;;) {
         const DWORD attributes = ::GetFileAttributesW(wide(place.path));
         if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -135,11 +178,8 @@ CopyOutcome prepareTarget(const Folder &to, const NativeName &target, TargetRule
             return withStatus(CopyStatus::SameFile);
         if (rule == TargetRule::FailIfExists)
             return withStatus(CopyStatus::TargetExists, ERROR_FILE_EXISTS);
-        if (rule == TargetRule::Replace) {
-            if (const DWORD refusal = replaceRefusal(attributes))
-                return failed(refusal);
-            return {};
-        }
+        if (rule == TargetRule::Replace)
+            return replaceable(place, attributes, keep);
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
             return failed(win::IsFolderError);
         place.path = joined(place.folder, candidate(++place.n).native());
@@ -147,13 +187,25 @@ CopyOutcome prepareTarget(const Folder &to, const NativeName &target, TargetRule
 }
 
 // Gives the finished temporary entry `tempPath` the target's name. A name
-// taken meanwhile is never replaced unless replacing was asked for; a
-// numbered copy goes on to the next name. The temporary entry is removed
-// when it cannot be committed.
+// taken meanwhile is never replaced unless replacing was asked for, nor an
+// entry `keep` protects that took it; a numbered copy goes on to the next
+// name. The temporary entry is removed when it cannot be committed.
 CopyOutcome commitTemporary(const QString &tempPath, TargetPlace &place, TargetRule rule,
-                            const NameCandidate &candidate, bool folder)
+                            const NameCandidate &candidate, bool folder, const KeepEntry &keep)
 {
     for (;;) {
+        if (rule == TargetRule::Replace) {
+            // What is there now is what the rename replaces.
+            const DWORD attributes = ::GetFileAttributesW(wide(place.path));
+            place.replaced = {};
+            if (attributes != INVALID_FILE_ATTRIBUTES) {
+                CopyOutcome refused = replaceable(place, attributes, keep);
+                if (!refused.done()) {
+                    removeTemporary(tempPath, folder);
+                    return refused;
+                }
+            }
+        }
         const DWORD flags =
             MOVEFILE_WRITE_THROUGH | (rule == TargetRule::Replace ? MOVEFILE_REPLACE_EXISTING : 0);
         if (::MoveFileExW(wide(tempPath), wide(place.path), flags))
@@ -180,18 +232,25 @@ struct CopiedSource {
 };
 
 // Commits the finished temporary entry and tells what was written, and
-// whether the source changed while it was copied.
+// whether the source changed while it was copied. The copy's identity is
+// `written`, read from the temporary entry before the rename, where the
+// entry now under the target's name still has it: a file system whose
+// identities change with a rename gives none that a later look-up could
+// match, and the caller goes by names there.
 CopyOutcome committedCopy(const QString &tempPath, TargetPlace &place, TargetRule rule,
                           const NameCandidate &candidate, bool folder, const CopiedSource &source,
-                          bool attributesLost)
+                          bool attributesLost, const KeepEntry &keep, const FileId &written)
 {
-    CopyOutcome committed = commitTemporary(tempPath, place, rule, candidate, folder);
+    CopyOutcome committed = commitTemporary(tempPath, place, rule, candidate, folder, keep);
     if (!committed.done())
         return committed;
     CopyOutcome outcome;
     outcome.source = source.stamp;
     outcome.written = NativeName::fromNative(fileName(place.path));
     outcome.attributesLost = attributesLost;
+    if (written.valid && lastingIdOf(place.path) == written)
+        outcome.target = written;
+    outcome.replaced = place.replaced;
     Handle again(win::openForAttributes(source.path, source.followLink));
     outcome.sourceChanged = !again.valid() || !source.stamp.unchangedAt(win::stampOf(again.get()));
     return outcome;
@@ -299,7 +358,8 @@ namespace {
 
 CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followLink,
                         const Folder &to, const NativeName &target, TargetRule rule,
-                        const NameCandidate &candidate, const CopyProgress &progress)
+                        const NameCandidate &candidate, const CopyProgress &progress,
+                        const KeepEntry &keep)
 {
     const QString sourcePath = joined(FolderPrivate::path(from), name.native());
     Handle in(::CreateFileW(wide(sourcePath), GENERIC_READ,
@@ -321,7 +381,7 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
 
     // The target as it is now: refused before any data moves.
     TargetPlace place;
-    CopyOutcome refusal = prepareTarget(to, target, rule, candidate, source.id, place);
+    CopyOutcome refusal = prepareTarget(to, target, rule, candidate, source.id, keep, place);
     if (!refusal.done())
         return refusal;
 
@@ -329,6 +389,7 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
     Handle out(createTemporary(place.folder, tempPath));
     if (!out.valid())
         return failed(::GetLastError());
+    const FileId written = lastingIdOf(out.get());
     bool cancelled = false;
     bool lost = false;
     DWORD error = copyData(in.get(), out.get(), source.size, progress, cancelled);
@@ -354,7 +415,7 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
 
     // The new name, taken only now.
     return committedCopy(tempPath, place, rule, candidate, false, {source, sourcePath, followLink},
-                         lost);
+                         lost, keep, written);
 }
 
 // The start of a reparse point's data: a junction's (mount point's) and a
@@ -439,7 +500,8 @@ DWORD makeLink(const QString &path, const std::vector<char> &buffer, DWORD got, 
 // rules for the target as a file; where the system cannot make it, the copy
 // fails with the system's reason.
 CopyOutcome copyLink(const Folder &from, const NativeName &name, const Folder &to,
-                     const NativeName &target, TargetRule rule, const NameCandidate &candidate)
+                     const NativeName &target, TargetRule rule, const NameCandidate &candidate,
+                     const KeepEntry &keep)
 {
     const QString sourcePath = joined(FolderPrivate::path(from), name.native());
     Handle in(::CreateFileW(wide(sourcePath), FILE_READ_ATTRIBUTES,
@@ -464,7 +526,7 @@ CopyOutcome copyLink(const Folder &from, const NativeName &name, const Folder &t
     in.reset();
 
     TargetPlace place;
-    CopyOutcome refusal = prepareTarget(to, target, rule, candidate, source.id, place);
+    CopyOutcome refusal = prepareTarget(to, target, rule, candidate, source.id, keep, place);
     if (!refusal.done())
         return refusal;
     const bool folder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
@@ -482,6 +544,7 @@ CopyOutcome copyLink(const Folder &from, const NativeName &name, const Folder &t
     // system) and time, set through a handle of the link itself, never of
     // what it points to.
     bool lost = false;
+    FileId written;
     {
         Handle link(::CreateFileW(
             wide(tempPath), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
@@ -498,13 +561,15 @@ CopyOutcome copyLink(const Folder &from, const NativeName &name, const Folder &t
             error = ::GetLastError();
         else
             error = attributesHeld(info.dwFileAttributes, now.dwFileAttributes, lost);
+        if (link.valid())
+            written = lastingIdOf(link.get());
     }
     if (error != 0) {
         removeTemporary(tempPath, folder);
         return failed(error);
     }
     return committedCopy(tempPath, place, rule, candidate, folder, {source, sourcePath, false},
-                         lost);
+                         lost, keep, written);
 }
 
 } // namespace
@@ -523,21 +588,21 @@ SystemResult failure(ErrorKind kind)
     }
 }
 
-// Identities of files are not stable enough here to protect a target by
-// them; the copy job protects its own targets by their names as well.
+// An entry is known by its volume's serial number and its file index,
+// under any of its names (an 8.3 short name included).
 CopyOutcome copyRegularEntry(const Folder &from, const NativeName &name, bool followLink,
                              const Folder &to, const NativeName &target, TargetRule rule,
                              const NameCandidate &candidate, const CopyProgress &progress,
-                             const KeepEntry &)
+                             const KeepEntry &keep)
 {
-    return copyRegular(from, name, followLink, to, target, rule, candidate, progress);
+    return copyRegular(from, name, followLink, to, target, rule, candidate, progress, keep);
 }
 
 CopyOutcome copyLinkEntry(const Folder &from, const NativeName &name, const Folder &to,
                           const NativeName &target, TargetRule rule, const NameCandidate &candidate,
-                          const KeepEntry &)
+                          const KeepEntry &keep)
 {
-    return copyLink(from, name, to, target, rule, candidate);
+    return copyLink(from, name, to, target, rule, candidate, keep);
 }
 
 CopyOutcome copyFifoEntry(const Folder &, const NativeName &, bool, const Folder &,

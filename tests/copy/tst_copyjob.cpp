@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <cerrno>
@@ -109,6 +110,24 @@ struct Run {
     }
 };
 
+#ifdef Q_OS_WIN
+// The 8.3 short name the system gives `name` in a folder of its own, or
+// an empty text where it gives none.
+QString shortAliasOf(const QString &name)
+{
+    TestDir scratch;
+    const QString path = QDir::toNativeSeparators(scratch.file(name, "x"));
+    wchar_t buffer[MAX_PATH];
+    const DWORD n =
+        ::GetShortPathNameW(reinterpret_cast<const wchar_t *>(path.utf16()), buffer, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return {};
+    const QString alias = QDir::fromNativeSeparators(QString::fromWCharArray(buffer, int(n)))
+                              .section(QLatin1Char('/'), -1);
+    return alias == name ? QString() : alias;
+}
+#endif
+
 #ifndef Q_OS_WIN
 mode_t modeOf(const QString &path)
 {
@@ -165,49 +184,75 @@ QString rootFolder()
 
 } // namespace
 
+// The second source's name is the first's, or on Windows the 8.3 short name
+// the first's copy gets: either way the name of a target this run wrote.
 void TestCopyJob::sameNameTwiceInOneRun_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("present");         // a target of that name before the run
+    QTest::addColumn<bool>("shortName");       // the second source under the 8.3 name
     QTest::addColumn<QList<int>>("answers");   // Answer values, in order
-    QTest::addColumn<QStringList>("expected"); // the destination afterwards
+    QTest::addColumn<QStringList>("expected"); // the destination afterwards, @ the name
     QTest::addColumn<QList<bool>>("noCopyed");
     QTest::addColumn<int>("questions");
     QTest::addColumn<int>("modeAfter");
     const auto row = [](const char *name, int mode, bool present, QList<int> answers,
                         QStringList expected, QList<bool> noCopyed, int questions, int modeAfter) {
-        QTest::newRow(name) << mode << present << answers << expected << noCopyed << questions
-                            << modeAfter;
+        for (const bool shortName : {false, true}) {
+            QTest::newRow(shortName ? qPrintable(QLatin1String(name) + QLatin1String(", 8.3 name"))
+                                    : name)
+                << mode << present << shortName << answers << expected << noCopyed << questions
+                << modeAfter;
+        }
     };
     // Overwriting without asking never replaces what this run wrote.
-    row("overwrite", 1, false, {}, strings({"report.txt = X"}), {false, true}, 0, 1);
-    row("overwrite, old target", 1, true, {}, strings({"report.txt = X"}), {false, true}, 0, 1);
-    row("numbered", 2, false, {}, strings({"report(1).txt = Z", "report.txt = X"}), {false, false},
-        0, 2);
-    row("ask, No", 0, false, {int(Answer::No)}, strings({"report.txt = X"}), {false, true}, 1, 0);
+    row("overwrite", 1, false, {}, strings({"@ = X"}), {false, true}, 0, 1);
+    row("overwrite, old target", 1, true, {}, strings({"@ = X"}), {false, true}, 0, 1);
+    row("numbered", 2, false, {}, strings({"@(1) = Z", "@ = X"}), {false, false}, 0, 2);
+    row("ask, No", 0, false, {int(Answer::No)}, strings({"@ = X"}), {false, true}, 1, 0);
     // Replacing it at the user's word keeps the first source: its copy is gone.
-    row("ask, Yes", 0, false, {int(Answer::Yes)}, strings({"report.txt = Z"}), {true, false}, 1, 0);
+    row("ask, Yes", 0, false, {int(Answer::Yes)}, strings({"@ = Z"}), {true, false}, 1, 0);
     // After Cancel every other file is overwritten, but the run's own target
     // still brings the question.
-    row("ask, Cancel, then No", 0, true, {int(Answer::Cancel), int(Answer::No)},
-        strings({"report.txt = X"}), {false, true}, 2, 1);
+    row("ask, Cancel, then No", 0, true, {int(Answer::Cancel), int(Answer::No)}, strings({"@ = X"}),
+        {false, true}, 2, 1);
 }
 
 void TestCopyJob::sameNameTwiceInOneRun()
 {
     QFETCH(int, mode);
     QFETCH(bool, present);
+    QFETCH(bool, shortName);
     QFETCH(QList<int>, answers);
     QFETCH(QStringList, expected);
     QFETCH(QList<bool>, noCopyed);
     QFETCH(int, questions);
     QFETCH(int, modeAfter);
+    QString first = QStringLiteral("report.txt");
+    QString second = first;
+    if (shortName) {
+#ifdef Q_OS_WIN
+        first = QStringLiteral("Documents-long-name.txt");
+        second = shortAliasOf(first);
+        if (second.isEmpty())
+            QSKIP("this file system gives no 8.3 short names");
+#else
+        QSKIP("8.3 short names are Windows' own");
+#endif
+    }
     TestDir dir;
-    const QStringList rows = {dir.file(QStringLiteral("X/report.txt"), "X"),
-                              dir.file(QStringLiteral("Z/report.txt"), "Z")};
+    const QStringList rows = {dir.file(QStringLiteral("X/") + first, "X"),
+                              dir.file(QStringLiteral("Z/") + second, "Z")};
     const QString dst = dir.folder(QStringLiteral("dst"));
     if (present)
-        dir.file(QStringLiteral("dst/report.txt"), "old");
+        dir.file(QStringLiteral("dst/") + first, "old");
+    // The numbered copy is named after the second source.
+    for (QString &entry : expected) {
+        entry = entry.startsWith(QLatin1String("@(1)"))
+                    ? QString(QFileInfo(second).completeBaseName() + QStringLiteral("(1).") +
+                              QFileInfo(second).suffix() + entry.mid(4))
+                    : QString(first + entry.mid(1));
+    }
     Run r(rows, {dst}, mode, true);
     for (int a : answers)
         r.host.answers.enqueue(Answer(a));
@@ -222,11 +267,11 @@ void TestCopyJob::sameNameTwiceInOneRun()
     QCOMPARE(r.host.questions.size(), questions);
     QCOMPARE(itemIndexOf(r.result.mode), modeAfter);
     if (mode == 1)
-        QCOMPARE(r.host.messages,
-                 QStringList{CopyTexts::sameNameInRun(
-                     rows[1], QDir::toNativeSeparators(dst + QStringLiteral("/report.txt")))});
+        QCOMPARE(r.host.messages, QStringList{CopyTexts::sameNameInRun(
+                                      rows[1], QDir::toNativeSeparators(dst + u'/' + second))});
 
-    // A move deletes exactly the sources whose copy is still there.
+    // A move deletes exactly the sources whose copy is still there: both
+    // files' data are somewhere afterwards.
     QVERIFY(r.deleteMoved().refusalText.isEmpty());
     for (int i = 0; i < 2; ++i)
         QCOMPARE(QFile::exists(rows[i]), noCopyed[i]);

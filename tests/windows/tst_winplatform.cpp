@@ -57,6 +57,7 @@ private Q_SLOTS:
     void refusedTargets();
     void sameFile();
     void namedStreamsTravel();
+    void copiesKnownByIdentity();
     void missingTargetFolder();
     void listingWithJapaneseNames();
     void removal();
@@ -185,6 +186,64 @@ void TestWinPlatform::sameFile()
     QVERIFY(platform::fileIdOf(dir.path()) == platform::Folder::open(dir.path()).id());
     QCOMPARE(platform::copyFile(file, file, false).status, platform::CopyStatus::SameFile);
     QCOMPARE(contentOf(file), QByteArray("x"));
+}
+
+// A committed copy is known by the identity its temporary file had before
+// the rename; a replace tells what it replaced; an entry the caller keeps is
+// never replaced, found by its 8.3 short name too.
+void TestWinPlatform::copiesKnownByIdentity()
+{
+    TestDir dir;
+    const QString longName = str("Documents-long-name.txt");
+    dir.file(str("A\\") + longName, "first");
+    dir.file(str("B\\") + longName, "second");
+    dir.folder(str("out"));
+    const platform::Folder a = platform::Folder::open(dir(str("A")));
+    const platform::Folder b = platform::Folder::open(dir(str("B")));
+    const platform::Folder out = platform::Folder::open(dir(str("out")));
+    const auto name = [](const QString &text) { return platform::NativeName::fromText(text); };
+    const auto copy = [&](const platform::Folder &from, const QString &target,
+                          const platform::CopyProgress &progress, const platform::KeepEntry &keep) {
+        return platform::copyEntry(from, name(longName), platform::EntryKind::File, false, out,
+                                   name(target), platform::TargetRule::Replace, {}, progress, keep);
+    };
+    // The temporary file, seen while the data is copied.
+    platform::FileId temporary;
+    const platform::CopyProgress look = [&](qint64, qint64) {
+        for (const QString &entry : entriesOf(dir(str("out"))))
+            if (entry.endsWith(str(".tmp")))
+                temporary = platform::fileIdOf(dir(str("out\\") + entry));
+        return true;
+    };
+
+    const platform::CopyOutcome first = copy(a, longName, look, {});
+    QVERIFY2(first.done(), qPrintable(first.error.errorText));
+    QVERIFY(first.target.valid);
+    QVERIFY(first.target == temporary);
+    QVERIFY(first.target == platform::fileIdOf(dir(str("out\\") + longName)));
+    QVERIFY(!first.replaced.valid);
+
+    // Kept under its long name and under its short one.
+    const platform::KeepEntry keepFirst = [&](const platform::FileId &id) {
+        return id == first.target;
+    };
+    wchar_t buffer[MAX_PATH];
+    const QString path = QDir::toNativeSeparators(dir(str("out\\") + longName));
+    const DWORD n = ::GetShortPathNameW(platform::win::wide(path), buffer, MAX_PATH);
+    QVERIFY(n > 0 && n < MAX_PATH);
+    const QString alias = QString::fromWCharArray(buffer, int(n)).section(QLatin1Char('\\'), -1);
+    for (const QString &target : {longName, alias}) {
+        QCOMPARE(copy(b, target, {}, keepFirst).status, platform::CopyStatus::Kept);
+        QCOMPARE(contentOf(dir(str("out\\") + longName)), QByteArray("first"));
+    }
+    QCOMPARE(entriesOf(dir(str("out"))), QStringList{longName});
+
+    const platform::CopyOutcome second = copy(b, alias, {}, {});
+    QVERIFY2(second.done(), qPrintable(second.error.errorText));
+    QVERIFY(second.replaced == first.target);
+    QVERIFY(second.target.valid && !(second.target == first.target));
+    // Windows names the file as the rename asked, Wine keeps the long name.
+    QCOMPARE(contentOf(dir(str("out\\") + alias)), QByteArray("second"));
 }
 
 // Every named stream of a file travels with its copy, data and all, as the
