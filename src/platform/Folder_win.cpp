@@ -205,11 +205,32 @@ NameRules Folder::nameRules() const
     return rules;
 }
 
+namespace {
+
+// The name the folder at `folder` lists the entry found under `name` by:
+// the long name of an entry that `name` finds by its 8.3 short name; `name`
+// itself when nothing is found. A name holds no wildcard on Windows, so the
+// search finds that one entry.
+QString listedName(const QString &folder, const QString &name)
+{
+    WIN32_FIND_DATAW data;
+    const HANDLE find = ::FindFirstFileExW(wide(joined(folder, name)), FindExInfoBasic, &data,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE)
+        return name;
+    ::FindClose(find);
+    return QString::fromWCharArray(data.cFileName);
+}
+
+} // namespace
+
 QString Folder::placeOf(const NameRules &rules, const NativeName &name) const
 {
     if (!valid())
         return {};
-    const QString path = name.isEmpty() ? m_path : joined(m_path, name.native());
+    // An 8.3 short name is one more spelling of its entry.
+    const QString path =
+        name.isEmpty() ? m_path : joined(m_path, listedName(m_path, name.native()));
     return QString::number(id().device, 16) + u':' + rules.folded(path);
 }
 

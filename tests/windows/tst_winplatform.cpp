@@ -232,6 +232,9 @@ void TestWinPlatform::copiesKnownByIdentity()
     const DWORD n = ::GetShortPathNameW(platform::win::wide(path), buffer, MAX_PATH);
     QVERIFY(n > 0 && n < MAX_PATH);
     const QString alias = QString::fromWCharArray(buffer, int(n)).section(QLatin1Char('\\'), -1);
+    // Where identities would not tell, the place does.
+    const platform::NameRules rules = out.nameRules();
+    QCOMPARE(out.placeOf(rules, name(alias)), out.placeOf(rules, name(longName)));
     for (const QString &target : {longName, alias}) {
         QCOMPARE(copy(b, target, {}, keepFirst).status, platform::CopyStatus::Kept);
         QCOMPARE(contentOf(dir(str("out\\") + longName)), QByteArray("first"));
