@@ -123,6 +123,33 @@ show_main_window() {
 # closed. FANFILE_WINDOWS_SHOT=file.png saves a picture of that window.
 show_main_window "$dist" fanfile.exe fanfile.exe "${FANFILE_WINDOWS_SHOT:-}"
 
+# A Config.ini in UTF-8 without a mark (as Notepad saves it) with Japanese
+# names, one of them gone: after two starts it lists the one there, and
+# only that one. (Documents is the home folder in the Wine prefix.)
+documents='C:\users\'"$user"'\Documents'
+data="$home/Quillmere/FanfileData"
+mkdir -p "$data" "$home/操作"
+printf '[CopyFiles]\r\nCount=0\r\n' >"$home/操作/バックアップ.ini"
+printf '[DoCopy]\r\nCount=2\r\nFileName0=%s\r\nFileName1=%s\r\n' \
+    "$documents\操作\消えた.ini" "$documents\操作\バックアップ.ini" >"$data/Config.ini"
+chown -R "$user" "$home/Quillmere" "$home/操作"
+show_main_window "$dist" fanfile.exe "fanfile.exe with a UTF-8 Config.ini" ""
+show_main_window "$dist" fanfile.exe "fanfile.exe with a UTF-8 Config.ini, again" ""
+if [ "$(head -c 2 "$data/Config.ini" | od -An -tx1 | tr -d ' ')" = fffe ]; then
+    config=$(iconv -f UTF-16 -t UTF-8 "$data/Config.ini")
+else
+    config=$(cat "$data/Config.ini")
+fi
+expected=$(printf '[DoCopy]\nCount=1\nFileName0=%s' "$documents\操作\バックアップ.ini")
+if [ "$(printf '%s' "$config" | tr -d '\r')" != "$expected" ]; then
+    echo "== Config.ini in UTF-8 (Wine): after two starts it reads"
+    printf '%s\n' "$config"
+    failed=1
+else
+    echo "== Config.ini in UTF-8 (Wine): kept over two starts, the gone entry dropped"
+fi
+rm -rf "$home/Quillmere" "$home/操作"
+
 # The installer (scripts/build-installer.sh): a silent install into a new
 # folder with a Japanese name, the files, the Start menu entry and the entry
 # in the program list; the installed program shows its main window
