@@ -240,12 +240,6 @@ void TestCopyJob::sameNameTwiceInOneRun()
         QSKIP("8.3 short names are Windows' own");
 #endif
     }
-    TestDir dir;
-    const QStringList rows = {dir.file(QStringLiteral("X/") + first, "X"),
-                              dir.file(QStringLiteral("Z/") + second, "Z")};
-    const QString dst = dir.folder(QStringLiteral("dst"));
-    if (present)
-        dir.file(QStringLiteral("dst/") + first, "old");
     // The numbered copy is named after the second source.
     for (QString &entry : expected) {
         entry = entry.startsWith(QLatin1String("@(1)"))
@@ -253,28 +247,38 @@ void TestCopyJob::sameNameTwiceInOneRun()
                               QFileInfo(second).suffix() + entry.mid(4))
                     : QString(first + entry.mid(1));
     }
-    Run r(rows, {dst}, mode, true);
-    for (int a : answers)
-        r.host.answers.enqueue(Answer(a));
-    r.run();
+    // Copied and moved: the destination ends the same; a move deletes
+    // exactly the sources whose copy is still there, so both files' data
+    // are somewhere afterwards.
+    for (const bool move : {false, true}) {
+        TestDir dir;
+        const QStringList rows = {dir.file(QStringLiteral("X/") + first, "X"),
+                                  dir.file(QStringLiteral("Z/") + second, "Z")};
+        const QString dst = dir.folder(QStringLiteral("dst"));
+        if (present)
+            dir.file(QStringLiteral("dst/") + first, "old");
+        Run r(rows, {dst}, mode, move);
+        for (int a : answers)
+            r.host.answers.enqueue(Answer(a));
+        r.run();
 
-    QStringList tree;
-    for (const QString &name : QDir(dst).entryList(QDir::Files, QDir::Name))
-        tree << name + QStringLiteral(" = ") +
-                    QString::fromUtf8(contentOf(dst + u'/' + name, "<missing>"));
-    QCOMPARE(tree, expected);
-    QCOMPARE(r.result.IsNoCopyed, noCopyed);
-    QCOMPARE(r.host.questions.size(), questions);
-    QCOMPARE(itemIndexOf(r.result.mode), modeAfter);
-    if (mode == 1)
-        QCOMPARE(r.host.messages, QStringList{CopyTexts::sameNameInRun(
-                                      rows[1], QDir::toNativeSeparators(dst + u'/' + second))});
-
-    // A move deletes exactly the sources whose copy is still there: both
-    // files' data are somewhere afterwards.
-    QVERIFY(r.deleteMoved().refusalText.isEmpty());
-    for (int i = 0; i < 2; ++i)
-        QCOMPARE(QFile::exists(rows[i]), noCopyed[i]);
+        QStringList tree;
+        for (const QString &name : QDir(dst).entryList(QDir::Files, QDir::Name))
+            tree << name + QStringLiteral(" = ") +
+                        QString::fromUtf8(contentOf(dst + u'/' + name, "<missing>"));
+        QCOMPARE(tree, expected);
+        QCOMPARE(r.result.IsNoCopyed, noCopyed);
+        QCOMPARE(r.host.questions.size(), questions);
+        QCOMPARE(itemIndexOf(r.result.mode), modeAfter);
+        if (mode == 1)
+            QCOMPARE(r.host.messages, QStringList{CopyTexts::sameNameInRun(
+                                          rows[1], QDir::toNativeSeparators(dst + u'/' + second))});
+        if (!move)
+            continue;
+        QVERIFY(r.deleteMoved().refusalText.isEmpty());
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(QFile::exists(rows[i]), noCopyed[i]);
+    }
 }
 
 void TestCopyJob::namesThatOnlyFoldAlike_data()
