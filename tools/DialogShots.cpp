@@ -1,6 +1,7 @@
 // Renders the overwrite question and the folder picker as the program shows
 // them, with Qt's Japanese buttons, into PNG files, offscreen:
-// fanfile_dialogshots OUTPUT_FOLDER writes question-box.png and folder-dialog.png.
+// fanfile_dialogshots OUTPUT_FOLDER writes question-box.png, question-box-long.png
+// (a target of 300 characters) and folder-dialog.png.
 #include "ui/AppStyle.h"
 #include "ui/QtMessages.h"
 #include "ui/QtTranslation.h"
@@ -60,8 +61,20 @@ int main(int argc, char **argv)
                                                      QStringLiteral("報告書.txt")),
                         QMessageBox::Question, WindowCopyHost::overwriteButtons());
 
+    // A target folder deep enough that the folder and name make 300 characters.
+    QString deep = home + QStringLiteral("/共有フォルダ");
+    const QString longName = QStringLiteral("2026Q4_sales_department_monthly_report_final.xlsx");
+    for (int i = 1; deep.size() + 1 + longName.size() < 300; ++i)
+        deep += QStringLiteral("/project_archive_%1").arg(i, 2, 10, QLatin1Char('0'));
+    deep.truncate(300 - 1 - longName.size());
+    bool longQuestion = false;
+    grabNextModal(out + QStringLiteral("/question-box-long.png"), longQuestion);
+    messages.messageBox(&owner,
+                        CopyTexts::overwriteQuestion(QDir::toNativeSeparators(deep), longName),
+                        QMessageBox::Question, WindowCopyHost::overwriteButtons());
+
     bool folders = false;
     grabNextModal(out + QStringLiteral("/folder-dialog.png"), folders);
     messages.pickFolders(nullptr, QStringLiteral("コピー先フォルダの追加-Fanfile"));
-    return question && folders ? 0 : 1;
+    return question && longQuestion && folders ? 0 : 1;
 }

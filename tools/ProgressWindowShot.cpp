@@ -1,6 +1,7 @@
 // Renders the progress window in the middle of a copy run, and while a move
 // waits for the disk, into PNG files, offscreen:
-// fanfile_progressshot OUTPUT.png (the second picture goes to OUTPUT-disk.png)
+// fanfile_progressshot OUTPUT.png (the second picture goes to OUTPUT-disk.png).
+// The video file has a long name, at a path of 300 characters.
 #include "ui/AppStyle.h"
 #include "ui/QtMessages.h"
 #include "app/TFanfileMainForm.h"
@@ -37,7 +38,16 @@ int main(int argc, char **argv)
     };
     const QString photos = folderOfFiles(QStringLiteral("写真"), QStringLiteral("旅行_%1.jpg"));
     const QString papers = folderOfFiles(QStringLiteral("書類"), QStringLiteral("見積書_%1.pdf"));
-    const QString video = data.path() + QStringLiteral("/家族旅行_2026年12月_京都.mp4");
+    QString videoFolder = data.path() + QStringLiteral("/動画");
+    QString videoName = QStringLiteral("家族旅行_2026年12月_京都");
+    while (videoName.size() < 150)
+        videoName += QStringLiteral("_clip_%1").arg(videoName.size());
+    videoName += QStringLiteral("_嵐山.mp4");
+    while (videoFolder.size() + 1 + videoName.size() < 300)
+        videoFolder += QStringLiteral("/archive_%1").arg(videoFolder.size());
+    videoFolder.truncate(300 - 1 - videoName.size());
+    QDir().mkpath(videoFolder);
+    const QString video = videoFolder + QLatin1Char('/') + videoName;
     {
         // Written out: a file of holes is copied at once.
         QFile f(video);

@@ -56,7 +56,13 @@ void TCopyingForm::startRun(const QString &caption, int maximum)
 
 void TCopyingForm::setFileName(const QString &name)
 {
-    ui->LblFileName->setText(name);
+    // A long path has no blanks to wrap at: shortened in the middle, so that
+    // its end, which tells the files apart, stays in sight; whole in the tooltip.
+    QLabel *label = ui->LblFileName;
+    const QString shown =
+        label->fontMetrics().elidedText(name, Qt::ElideMiddle, label->contentsRect().width());
+    label->setText(shown);
+    label->setToolTip(shown == name ? QString() : name);
 }
 
 void TCopyingForm::setProgressText(const QString &text)

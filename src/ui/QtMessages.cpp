@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListView>
 #include <QScreen>
+#include <QTextLayout>
 #include <QTreeView>
 
 namespace {
@@ -39,6 +42,58 @@ Messages::Button runBox(QMessageBox &box, Messages::Button fallback)
     return button == QMessageBox::NoButton ? fallback : button;
 }
 
+// `text` broken into lines no wider than `width`: at blanks where it can,
+// anywhere in a run too long for a line (a path has no blanks).
+QString brokenLines(const QString &text, const QFont &font, int width)
+{
+    QStringList lines;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines.append(paragraph.mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty())
+            lines.append(QString());
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Qt's box widens to its longest line and runs off the screen with a long
+// path. Such a text is shown in lines that fit, in a label of the box's own
+// look; the box's text (read, and copied with Ctrl+C) stays whole.
+void fitLongLines(QMessageBox &box)
+{
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!label || !grid || grid->indexOf(label) < 0)
+        return;
+    int width = 600;
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        width = qMin(width, screen->availableGeometry().width() / 2);
+    const QString text = box.text();
+    const QString shown = brokenLines(text, label->font(), width);
+    if (shown == text)
+        return; // every line fits
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    auto *lines = new QLabel(shown, &box);
+    lines->setObjectName(QStringLiteral("MessageLines"));
+    lines->setTextFormat(Qt::PlainText);
+    lines->setFont(label->font());
+    lines->setAlignment(label->alignment());
+    lines->setContentsMargins(label->contentsMargins());
+    lines->setIndent(label->indent());
+    lines->setTextInteractionFlags(label->textInteractionFlags());
+    label->hide();
+    grid->addWidget(lines, row, column, rows, columns);
+}
+
 void centreOnScreen(QWidget &w)
 {
     w.adjustSize();
@@ -55,6 +110,7 @@ void QtMessages::showMessage(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("PlainMessage"));
+    fitLongLines(box);
     centreOnScreen(box);
     box.exec();
 }
@@ -64,6 +120,7 @@ Messages::Button QtMessages::messageDlg(const QString &text, DialogKind kind, Bu
     QMessageBox box(dialogIcon(kind), dialogCaption(kind), text, buttons,
                     QApplication::activeWindow());
     box.setObjectName(QStringLiteral("MessageDialog"));
+    fitLongLines(box);
     box.setDefaultButton(dialogDefaultButton(buttons));
     return runBox(box, buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
                                                              : dialogDefaultButton(buttons));
@@ -74,6 +131,7 @@ Messages::Button QtMessages::messageBox(QWidget *owner, const QString &text, QMe
 {
     QMessageBox box(icon, applicationTitle(), text, buttons, owner);
     box.setObjectName(QStringLiteral("SystemMessageBox"));
+    fitLongLines(box);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setDefaultButton(boxDefaultButton(buttons));
     // Set, not left to Qt, which would take Cancel where both are offered.

@@ -8,7 +8,9 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 
 namespace {
 
@@ -56,6 +58,8 @@ private Q_SLOTS:
     void messageDialog_data();
     void messageDialog();
     void systemBox();
+    void longPathShownWhole_data();
+    void longPathShownWhole();
     void folderPicker();
 };
 
@@ -129,6 +133,51 @@ void TestQtMessages::systemBox()
     // Esc answers No, the answer that changes nothing, where Cancel is offered too.
     QCOMPARE(seen.escapeButton, QMessageBox::No);
     QVERIFY(seen.onTop);
+}
+
+void TestQtMessages::longPathShownWhole_data()
+{
+    QTest::addColumn<bool>("systemBox");
+    QTest::newRow("question box") << true;
+    QTest::newRow("failure message") << false;
+}
+
+// A path of 300 characters with no place to break at: the box keeps its
+// text whole and shows all of it, in lines that fit on the screen.
+void TestQtMessages::longPathShownWhole()
+{
+    QFETCH(bool, systemBox);
+    QString path = QStringLiteral("C:\\Users\\taro\\Documents");
+    for (int i = 1; path.size() < 300; ++i)
+        path += QStringLiteral("\\project_archive_%1").arg(i, 2, 10, QLatin1Char('0'));
+    path.truncate(300);
+    const QString text =
+        QLatin1Char('"') + path + QStringLiteral("\"にはすでに\"a.txt\"があります");
+    QtMessages messages;
+    QString seenText, shownText;
+    int boxWidth = 0, shownWidth = 0;
+    std::unique_ptr<ModalAnswerer> a(new ModalAnswerer([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        seenText = box->text();
+        boxWidth = box->width();
+        for (auto *label : box->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text().contains(QLatin1String("project_archive"))) {
+                shownText = label->text();
+                shownWidth = label->sizeHint().width();
+            }
+        }
+        box->button(QMessageBox::Ok)->click();
+    }));
+    if (systemBox)
+        messages.messageBox(nullptr, text, QMessageBox::Critical, QMessageBox::Ok);
+    else
+        messages.showErrorReport(text);
+    QCOMPARE(seenText, text);
+    QVERIFY(shownText.count(QLatin1Char('\n')) >= 2);
+    QCOMPARE(shownText.remove(QLatin1Char('\n')), text);
+    QVERIFY2(shownWidth <= boxWidth, qPrintable(QString::number(shownWidth)));
+    QVERIFY(boxWidth <= QGuiApplication::primaryScreen()->availableGeometry().width());
 }
 
 void TestQtMessages::folderPicker()

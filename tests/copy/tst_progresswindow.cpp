@@ -2,6 +2,7 @@
 #include "support/Strings.h"
 #include "support/TestMain.h"
 
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void escapeCancelsLikeTheButton();
     void closeOnlyWithMainWindowShown();
     void barFullPastItsCount();
+    void longNameShortenedInTheMiddle();
 };
 
 void TestProgressWindow::layout_data()
@@ -180,6 +182,30 @@ void TestProgressWindow::barFullPastItsCount()
     w->setPosition(3);
     w->setPosition(6);
     QCOMPARE(f.progress->ProgressBar1->value(), 4);
+}
+
+// A path of 300 characters keeps its start and its end in sight, and is
+// whole in the tooltip; a short one is shown as it is.
+void TestProgressWindow::longNameShortenedInTheMiddle()
+{
+    CopyFixture f;
+    TCopyingForm *w = f.form.copyingForm();
+    QLabel *label = f.progress->LblFileName;
+    QString path = QStringLiteral("C:\\Users\\taro");
+    while (path.size() < 290)
+        path += QStringLiteral("\\project_archive");
+    path = path.left(290) + QStringLiteral("\\last.docx");
+    w->setFileName(path);
+    const QString shown = label->text();
+    QVERIFY(shown.size() < path.size());
+    QVERIFY(shown.startsWith(QStringLiteral("C:\\Users")));
+    QVERIFY(shown.endsWith(QStringLiteral("\\last.docx")));
+    QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+    QCOMPARE(label->toolTip(), path);
+
+    w->setFileName(str("報告.txt"));
+    QCOMPARE(label->text(), str("報告.txt"));
+    QVERIFY(label->toolTip().isEmpty());
 }
 
 FANFILE_TEST_MAIN(TestProgressWindow)
