@@ -82,7 +82,12 @@ void SourceListPanel::add(const QStringList &paths)
             continue;
         }
 
-        const QIcon icon = iconProvider.icon(QFileInfo(path));
+        QIcon icon = iconProvider.icon(QFileInfo(path));
+        // The system gives no icon for some paths (past 260 characters on
+        // Windows): the row still shows what it is, a file or a folder.
+        if (icon.isNull())
+            icon = iconProvider.icon(platform::directoryExists(path) ? QFileIconProvider::Folder
+                                                                     : QFileIconProvider::File);
         FileIcons.append(icon);
         FileIconsCount = static_cast<qint32>(FileIcons.size());
 

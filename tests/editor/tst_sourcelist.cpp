@@ -9,6 +9,8 @@
 #include "support/Strings.h"
 #include "support/TestMain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QTreeWidget>
 
@@ -124,6 +126,20 @@ void TestSourceList::rowContent()
     for (int i = 0; i < 3; ++i)
         QVERIFY(!list->topLevelItem(i)->icon(0).isNull());
     QCOMPARE(f.commands(), QStringLiteral("---")); // no destination yet
+
+    // A file at a path of 300 characters has an icon too.
+    QString deep = dir.folder(QStringLiteral("深い"));
+    while (deep.size() < 280)
+        deep += QStringLiteral("/folder_%1").arg(deep.size());
+    QVERIFY(QDir().mkpath(deep));
+    const QString deepFile = deep + QStringLiteral("/long_name.txt");
+    {
+        QFile file(deepFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    f.form.AddCopyFiles({deepFile});
+    QCOMPARE(list->topLevelItemCount(), 4);
+    QVERIFY(!list->topLevelItem(3)->icon(0).isNull());
 }
 
 void TestSourceList::fileDialog()
