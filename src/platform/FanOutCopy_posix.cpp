@@ -244,7 +244,24 @@ int readAndWrite(Flow &flow, ChunkReader &reader, const struct stat &st,
                  const CopyProgress &progress, bool &cancelled)
 {
     const size_t bound = size_t(kFanOutInFlight / kFanOutChunk);
-    std::vector<std::thread> threads;
+    // The writers are stopped and joined on every way out, an exception
+    // from the progress callback or the reader included.
+    struct Joined {
+        Flow &flow;
+        std::vector<std::thread> threads;
+        ~Joined()
+        {
+            {
+                std::lock_guard<std::mutex> lock(flow.mutex);
+                flow.ended = true;
+                flow.stopped = flow.stopped || !threads.empty();
+            }
+            flow.changed.notify_all();
+            for (std::thread &thread : threads)
+                thread.join();
+        }
+    } joined{flow, {}};
+    std::vector<std::thread> &threads = joined.threads;
     for (const auto &writer : flow.writers) {
         try {
             threads.emplace_back(writeTarget, std::ref(flow), std::ref(*writer), std::cref(st),
@@ -310,6 +327,7 @@ int readAndWrite(Flow &flow, ChunkReader &reader, const struct stat &st,
     waitFor([&] { return flow.finished(); });
     for (std::thread &thread : threads)
         thread.join();
+    threads.clear();
     return error;
 }
 
