@@ -21,6 +21,15 @@ public:
     virtual void stepDone() = 0;
     // The job waits for its copies to reach the disk.
     virtual void waitingForDisk() = 0;
+    // The bytes of the whole run: `done` of `total`, over every destination
+    // (every file's size once per destination it goes to).
+    virtual void runBytes(qint64 done, qint64 total)
+    {
+        Q_UNUSED(done);
+        Q_UNUSED(total);
+    }
+    // The job reads its copies back to check them.
+    virtual void verifying() {}
 
     // A yield point: lets pending events run when it is time to (`now`: at
     // once). Answers false once the user has asked to cancel the run.

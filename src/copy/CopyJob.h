@@ -4,6 +4,7 @@
 #include "copy/MoveRecord.h"
 #include "copy/OverwriteMode.h"
 #include "copy/RunLedger.h"
+#include "copy/RunReport.h"
 #include "platform/FileCopy.h"
 #include "platform/Folder.h"
 #include "platform/PlatformError.h"
@@ -35,6 +36,11 @@ struct CopyResult {
     bool cancelled = false;
     std::optional<platform::PlatformError> error; // the error that ended the run
     MoveRecord moved;                             // for a move: what may be deleted
+    // For the report: what was not done, and the run's counts.
+    QList<RunItem> notDone;
+    qint64 bytes = 0;        // bytes written, over every destination
+    qint64 filesDone = 0;    // files × destinations copied
+    qint64 filesNotDone = 0; // files × destinations not copied
 };
 
 // The target of `source` in `destination`: the destination, a separator and
