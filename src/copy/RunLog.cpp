@@ -1,0 +1,6 @@
+#include "copy/RunLog.h"
+
+void appendRunLog(const RunSummary &summary)
+{
+    Q_UNUSED(summary);
+}
