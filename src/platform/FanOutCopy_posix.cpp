@@ -25,10 +25,17 @@ struct Chunk {
 };
 using ChunkPtr = std::shared_ptr<const Chunk>;
 
+// What one write hands the kernel at most. Larger writes let the page cache
+// take the data in large folios, whose clearing on allocation costs more
+// than copying the data in (measured: 4 MiB writes 1.2-1.4 x the time of
+// three cp at once into one disk, 256 KiB writes 1.02 x).
+constexpr qint64 kWritePiece = 256 * 1024;
+
 int writeChunk(int out, const Chunk &chunk)
 {
     for (qint64 written = 0; written < chunk.size;) {
-        const ssize_t n = ::pwrite(out, chunk.data.get() + written, size_t(chunk.size - written),
+        const ssize_t n = ::pwrite(out, chunk.data.get() + written,
+                                   size_t(qMin<qint64>(chunk.size - written, kWritePiece)),
                                    chunk.offset + written);
         if (n < 0 && errno == EINTR)
             continue;
