@@ -12,6 +12,9 @@
 #include "platform/FolderListing.h"
 #include "platform/PlatformError.h"
 
+#include <algorithm>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 using platform::EntryKind;
@@ -63,15 +66,6 @@ qint64 countRunFiles(const CopyPlan &plan)
     return files * plan.destinations.size();
 }
 
-// An entry of an open folder, with the folder's path for messages.
-struct CopyJob::Place {
-    const Folder &folder;
-    const QString &folderPath;
-    NativeName name;
-
-    QString path() const { return platform::joinPath(folderPath, name.text()); }
-};
-
 namespace {
 
 // Why a target folder could not be made that leaves its files to fail one by
@@ -117,12 +111,147 @@ qint64 bytesOf(const QString &path)
 
 } // namespace
 
+// The run's own copies by identity, for the workers that must never replace
+// one of them: noted on the caller's thread, asked on any.
+class CopyJob::WrittenIds {
+public:
+    void add(const platform::FileId &id)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_ids.insert(id);
+    }
+    bool contains(const platform::FileId &id) const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_ids.contains(id);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QSet<platform::FileId> m_ids;
+};
+
+// A target folder below a destination that refuses this user: its tree is
+// not tried; told, with how many files it did not get, once its whole tree
+// is through.
+struct CopyJob::Refusal {
+    QString folder;
+    platform::SystemResult why;
+    qint64 files = 0;
+};
+
+// One destination's side of a source folder in the walk: the folder its
+// files go into there.
+struct CopyJob::Side {
+    qsizetype destination = -1; // in the plan; -1 for a copy outside any run
+    bool takes = false;         // the destination takes part here
+    Folder target;              // invalid: could not be opened or made
+    platform::FileId targetId;
+    QString targetPath;
+    bool created = false; // made by the run: private until its tree is in
+    std::optional<Refusal> refusal;
+    platform::FileId treeTarget; // the top folder of the tree, never entered
+};
+
+// A source folder of the walk with its target folders, held until its files
+// and its subfolders are all through, when a folder made by the run takes
+// the source's permissions and a refusal below it is told.
+struct CopyJob::Node {
+    NodePtr parent;
+    Folder source;
+    QString sourcePath;
+    QString relative; // the path below the row's source; empty at its top
+    MovedFolder *record = nullptr;
+    std::vector<Side> sides;
+    int holds = 1; // the walk's own, one per file in flight, one per subfolder
+    int filesInFlight = 0;
+
+    QString sourceOf(const NativeName &name) const
+    {
+        return platform::joinPath(sourcePath, name.text());
+    }
+};
+
+// The source a question is about.
+struct CopyJob::Asked {
+    const Folder &folder;
+    NativeName name;
+    bool followLink = false;
+};
+
+// One target of a file: its side, and how it is written.
+struct CopyJob::Pair {
+    qsizetype side = 0;
+    platform::TargetRule rule = platform::TargetRule::FailIfExists;
+    bool keepOwn = true;        // never replace a copy of this run
+    bool asked = false;         // written after the question
+    qsizetype replacedRow = -1; // the run's own copy that the question gave up
+};
+
+// A file in flight: its folder, and its targets in the order of the sides.
+struct CopyJob::Ticket {
+    NodePtr node;
+    NativeName name;       // in the source folder
+    NativeName targetName; // in the target folders
+    EntryKind kind = EntryKind::Unknown;
+    bool followLink = false;
+    qint64 size = 0;
+    std::vector<Pair> pairs;
+    QStringList places; // the places it writes, while it is in flight
+};
+
+namespace {
+
+// Enough workers to keep several disks and cores busy with small files, not
+// so many that they fight over one disk.
+int poolThreads()
+{
+    return qBound(2, int(std::thread::hardware_concurrency()), 8);
+}
+
+QString answerKey(qsizetype destination, const QString &relative)
+{
+    return QString::number(destination) + QLatin1Char('/') + relative;
+}
+
+QString below(const QString &relative, const NativeName &name)
+{
+    return relative.isEmpty() ? name.text() : relative + QLatin1Char('/') + name.text();
+}
+
+} // namespace
+
 CopyJob::CopyJob(const CopyPlan &plan, CopyHost &host)
-    : m_plan(plan), m_host(host), m_mode(plan.mode), m_startMode(plan.mode)
+    : m_plan(plan), m_host(host), m_mode(plan.mode), m_startMode(plan.mode),
+      m_written(std::make_shared<WrittenIds>())
 {
 }
 
-CopyJob::~CopyJob() = default;
+CopyJob::~CopyJob()
+{
+    // The workers stop first: their copies use the folders of the tickets.
+    m_pool.reset();
+}
+
+void CopyJob::showMessage(const QString &text)
+{
+    m_host.showMessage(text);
+}
+
+void CopyJob::note(RunItem::Kind kind, qsizetype destination, const QString &source,
+                   const QString &target, const QString &reason, qint64 files)
+{
+    if (m_single)
+        return;
+    RunItem item;
+    item.kind = kind;
+    item.destination = destination;
+    item.source = source;
+    item.target = target;
+    item.reason = reason;
+    item.files = files;
+    m_notDone.append(item);
+}
 
 CopyResult CopyJob::run()
 {
@@ -137,56 +266,36 @@ CopyResult CopyJob::run()
         for (qsizetype k = first; k < rows; ++k)
             result.IsNoCopyed[k] = true;
     };
+    const qint64 runFiles = countRunFiles(m_plan);
+    qint64 sourceBytes = 0;
+    for (qsizetype i = 0; i < rows; ++i) {
+        if (m_plan.takesPart.value(i) && !platform::entryName(m_plan.rows.at(i)).isEmpty())
+            sourceBytes += bytesOf(m_plan.rows.at(i));
+    }
+    m_bytesTotal = sourceBytes * m_plan.destinations.size();
+    const auto finish = [&] {
+        result.notDone = m_notDone;
+        result.bytes = m_bytesDone;
+        result.filesDone = m_filesDone;
+        result.filesNotDone = qMax<qint64>(0, runFiles - m_filesDone);
+        result.mode = m_mode;
+    };
 
-    if (!enoughSpace()) {
+    if (!enoughSpace(sourceBytes)) {
         result.cancelled = true;
         markFrom(0);
-        result.mode = m_mode;
+        note(RunItem::Kind::Cancelled, -1, {}, {}, {}, runFiles);
+        finish();
         return result;
     }
+    m_host.runBytes(0, m_bytesTotal);
 
+    m_pool = std::make_unique<platform::FanOutPool>(poolThreads());
     try {
         for (qsizetype i = 0; i < rows; ++i) {
             if (!m_plan.takesPart.value(i))
                 continue;
-            const QString &source = m_plan.rows.at(i);
-            m_row = i;
-            for (m_destination = 0; m_destination < m_plan.destinations.size(); ++m_destination) {
-                const QString &destination = m_plan.destinations.at(m_destination);
-                if (refusedPair(source, destination)) {
-                    result.IsNoCopyed[i] = true;
-                } else if (destinationStopped()) {
-                    // Counted, not tried: the files of the source here.
-                    const qint64 files = copiedAsFile(source) ? 1 : platform::countFiles(source);
-                    m_stops.notCopied(m_destination, files);
-                    for (qint64 k = 0; k < files; ++k)
-                        m_host.stepDone();
-                    m_host.keepGoing();
-                    if (files > 0 || platform::directoryExists(source))
-                        result.IsNoCopyed[i] = true;
-                } else if (copiedAsFile(source)) {
-                    const QString sourceFolder = platform::parentFolder(source);
-                    const Folder from = Folder::open(sourceFolder);
-                    const Folder to = openDestination(destination);
-                    // The target keeps the source's name (targetOf).
-                    const NativeName name = NativeName::fromText(platform::fileName(source));
-                    MovedFolder *record = m_plan.move ? &m_moved.rows[size_t(i)] : nullptr;
-                    if (!copyOne({from, sourceFolder, name}, EntryKind::Unknown, true,
-                                 {to, destination, name}, record))
-                        result.IsNoCopyed[i] = true;
-                    m_host.stepDone();
-                    m_host.keepGoing();
-                } else if (platform::directoryExists(source)) {
-                    const Folder to = openDestination(destination);
-                    IsCopyDirectory_Failed = false;
-                    CopyDirectory(source, to, destination, i);
-                    if (IsCopyDirectory_Failed)
-                        result.IsNoCopyed[i] = true;
-                }
-                // A source gone since it was registered is skipped silently.
-                if (m_host.cancelRequested())
-                    break;
-            }
+            copyRow(i, result);
             if (m_host.cancelRequested()) {
                 markFrom(i);
                 result.cancelled = true;
@@ -194,11 +303,20 @@ CopyResult CopyJob::run()
             }
         }
     } catch (const platform::PlatformError &error) {
+        drainPool();
         result.error = error;
     }
+    m_pool.reset();
+    if (result.cancelled)
+        note(RunItem::Kind::Cancelled, -1, {}, {}, {}, qMax<qint64>(0, runFiles - m_filesDone));
 
     for (const QString &text : m_stops.messages(m_plan.destinations))
-        m_host.showMessage(text);
+        showMessage(text);
+    for (qsizetype d = 0; d < m_plan.destinations.size(); ++d) {
+        if (m_stops.stopped(d))
+            note(RunItem::Kind::DestinationStopped, d, {}, m_plan.destinations.at(d),
+                 m_stops.why(d).errorText, m_stops.filesNotCopied(d));
+    }
     // A source whose copy a later source of the run replaced (at the user's
     // word) is no longer copied completely.
     for (const qsizetype row : m_ledger.replacedRows())
@@ -211,24 +329,233 @@ CopyResult CopyJob::run()
         result.cancelled = m_host.cancelRequested();
         markFrom(0);
     }
-    result.mode = m_mode;
+    finish();
     result.moved = std::move(m_moved);
     return result;
 }
 
-Folder CopyJob::openDestination(const QString &destination)
+std::optional<platform::PlatformError>
+CopyJob::openDestinations(qsizetype row, std::vector<qsizetype> &live, std::vector<Folder> &folders)
 {
+    Q_UNUSED(row);
     // A destination that is gone is not made anew: it may be a removed
-    // drive's mount point. The run ends with the system's text.
-    platform::SystemResult error;
-    Folder folder = Folder::open(destination, &error);
-    if (!folder.valid())
-        throw platform::PlatformError(error, destination);
-    m_stops.opened(m_destination, folder.id());
-    return folder;
+    // drive's mount point. The run ends with the system's text, once the
+    // destinations before it have had the row.
+    for (size_t k = 0; k < live.size(); ++k) {
+        const qsizetype d = live[k];
+        const QString &destination = m_plan.destinations.at(d);
+        platform::SystemResult error;
+        Folder folder = Folder::open(destination, &error);
+        if (!folder.valid()) {
+            live.resize(k);
+            return platform::PlatformError(error, destination);
+        }
+        m_stops.opened(d, folder.id());
+        folders[size_t(d)] = std::move(folder);
+    }
+    return std::nullopt;
 }
 
-bool CopyJob::enoughSpace()
+void CopyJob::copyRow(qsizetype i, CopyResult &result)
+{
+    const QString &source = m_plan.rows.at(i);
+    m_row = i;
+    IsCopyDirectory_Failed = false;
+    const bool asFile = copiedAsFile(source);
+    const bool asFolder = !asFile && platform::directoryExists(source);
+    // The destinations the row goes to; the others are told or counted in
+    // their order, as they come.
+    std::vector<qsizetype> live;
+    for (qsizetype d = 0; d < m_plan.destinations.size(); ++d) {
+        const QString &destination = m_plan.destinations.at(d);
+        if (refusedPair(source, destination, d)) {
+            result.IsNoCopyed[i] = true;
+        } else if (destinationStopped(d)) {
+            // Counted, not tried: the files of the source here.
+            const qint64 files = asFile ? 1 : platform::countFiles(source);
+            m_stops.notCopied(d, files);
+            for (qint64 k = 0; k < files; ++k)
+                m_host.stepDone();
+            m_host.keepGoing();
+            if (files > 0 || platform::directoryExists(source))
+                result.IsNoCopyed[i] = true;
+        } else if (asFile || asFolder) {
+            live.push_back(d);
+        }
+        // A source gone since it was registered is skipped silently.
+    }
+    if (live.empty())
+        return;
+    std::vector<Folder> folders(size_t(m_plan.destinations.size()));
+    const std::optional<platform::PlatformError> gone = openDestinations(i, live, folders);
+
+    if (!live.empty())
+        askAhead(source, asFile, live, folders);
+
+    // The sides of the destinations' own folders.
+    auto top = std::make_shared<Node>();
+    top->sourcePath = platform::parentFolder(source);
+    top->sides.resize(size_t(m_plan.destinations.size()));
+    for (qsizetype d = 0; d < m_plan.destinations.size(); ++d)
+        top->sides[size_t(d)].destination = d;
+    for (const qsizetype d : live) {
+        Side &side = top->sides[size_t(d)];
+        side.takes = true;
+        side.target = std::move(folders[size_t(d)]);
+        side.targetId = side.target.id();
+        side.targetPath = m_plan.destinations.at(d);
+    }
+    MovedFolder *record = m_plan.move ? &m_moved.rows[size_t(i)] : nullptr;
+
+    if (!live.empty() && !m_host.cancelRequested()) {
+        if (asFile) {
+            top->source = Folder::open(top->sourcePath);
+            top->record = record;
+            // The target keeps the source's name (targetOf).
+            const NativeName file = NativeName::fromText(platform::fileName(source));
+            copyFile(top, file, file, EntryKind::Unknown, true);
+        } else {
+            const NativeName name = NativeName::fromText(platform::entryName(source));
+            platform::SystemResult error;
+            Folder from = Folder::open(source, &error);
+            if (!from.valid()) {
+                for (const qsizetype d : live)
+                    unreadable(*top, d, source, m_plan.destinations.at(d), error);
+            } else {
+                const NodePtr node = makeNode(top, std::move(from), source, name, QString(),
+                                              record ? &record->folder(name) : nullptr);
+                walk(node);
+                release(node.get());
+            }
+        }
+    }
+    release(top.get());
+    drainPool();
+    m_answers.clear();
+    if (IsCopyDirectory_Failed)
+        result.IsNoCopyed[i] = true;
+    if (m_ending)
+        throw *std::exchange(m_ending, std::nullopt);
+    if (gone)
+        throw *gone;
+}
+
+bool CopyJob::asksAhead() const
+{
+    // After No to All nothing more is asked; after the Cancel answer only
+    // about the run's own copies.
+    if (m_mode == OverwriteMode::None || m_keepExisting || m_host.cancelRequested())
+        return false;
+    return m_mode == OverwriteMode::Ask || (m_startMode == OverwriteMode::Ask &&
+                                            m_mode == OverwriteMode::Overwrite && m_filesDone > 0);
+}
+
+void CopyJob::askAhead(const QString &source, bool asFile, const std::vector<qsizetype> &live,
+                       const std::vector<Folder> &folders)
+{
+    // The questions come in the order of a run that copies the row into one
+    // destination after another, each in the order of the walk, so that
+    // every answer is known before the data flows to all of them at once.
+    const NativeName name = NativeName::fromText(platform::entryName(source));
+    for (const qsizetype d : live) {
+        if (!asksAhead())
+            return;
+        const Folder &destination = folders[size_t(d)];
+        const QString &destinationPath = m_plan.destinations.at(d);
+        if (asFile) {
+            const NativeName file = NativeName::fromText(platform::fileName(source));
+            const Folder from = Folder::open(platform::parentFolder(source));
+            askAbout(d, {from, file, true}, destination, destinationPath, file, file.text());
+            continue;
+        }
+        const Folder target = destination.openTargetChild(name);
+        if (!target.valid())
+            continue; // nothing there to ask about
+        const Folder from = Folder::open(source);
+        if (from.valid())
+            askBelow(d, from, target, platform::joinPath(destinationPath, name.text()), target.id(),
+                     QString());
+    }
+}
+
+void CopyJob::askBelow(qsizetype d, const Folder &source, const Folder &target,
+                       const QString &targetPath, const platform::FileId &treeTarget,
+                       const QString &relative)
+{
+    if (platform::sameFolder(target, source))
+        return;
+    const QList<platform::FolderEntry> entries = source.list();
+    for (const platform::FolderEntry &entry : entries) {
+        if (entry.kind == EntryKind::Folder)
+            continue;
+        if (!asksAhead())
+            return;
+        askAbout(d, {source, entry.name, false}, target, targetPath, entry.name,
+                 below(relative, entry.name));
+    }
+    for (const platform::FolderEntry &entry : entries) {
+        if (entry.kind != EntryKind::Folder)
+            continue;
+        if (!asksAhead())
+            return;
+        const Folder sub = source.openChild(entry.name, false);
+        if (!sub.valid() || sub.id() == treeTarget)
+            continue;
+        const Folder subTarget = target.openTargetChild(entry.name);
+        if (subTarget.valid())
+            askBelow(d, sub, subTarget, platform::joinPath(targetPath, entry.name.text()),
+                     treeTarget, below(relative, entry.name));
+    }
+}
+
+void CopyJob::askAbout(qsizetype d, const Asked &source, const Folder &target,
+                       const QString &folderPath, const NativeName &name, const QString &relative)
+{
+    const platform::FileStamp there = target.stampOf(name, false);
+    if (!there.valid())
+        return;
+    // The source itself under another name is refused by the copy, not
+    // asked about.
+    const platform::FileStamp from = source.folder.stampOf(source.name, source.followLink);
+    if (there.id == from.id)
+        return;
+    if (there.id.device == from.id.device) {
+        // Where identities are not stable, by the places the names name.
+        const platform::NameRules &rules = m_ledger.rulesOf(target);
+        if (!rules.stableIds &&
+            target.placeOf(rules, name) == source.folder.placeOf(rules, source.name))
+            return;
+    }
+    // Nor is a source that cannot be read: its copy fails in every mode.
+    if (!source.folder.canRead(source.name, source.followLink))
+        return;
+    // After the Cancel answer, only a copy of the run is asked about.
+    if (m_mode != OverwriteMode::Ask && m_ledger.rowAt(target, name) < 0)
+        return;
+    m_host.fileStarted(source.name.text());
+    const CopyHost::Answer answer =
+        m_host.askOverwrite(CopyTexts::overwriteQuestion(folderPath, source.name.text()));
+    if (answer == CopyHost::Answer::NoToAll)
+        m_keepExisting = true;
+    m_answers.insert(answerKey(d, relative), int(answer));
+    const bool replace = answer == CopyHost::Answer::Yes || answer == CopyHost::Answer::Cancel;
+    if (m_host.cancelRequested()) {
+        // Cancelled while the question was up: the file it is about is
+        // settled as answered, and nothing after it is copied.
+        if (replace)
+            platform::copyEntry(source.folder, source.name, EntryKind::Unknown, source.followLink,
+                                target, name, platform::TargetRule::Replace,
+                                [&name](quint64 n) { return numberedCandidate(name, n); });
+        IsCopyDirectory_Failed = true;
+        fileDone();
+    }
+    if (answer == CopyHost::Answer::Cancel && m_mode != OverwriteMode::Overwrite) {
+        m_mode = OverwriteMode::Overwrite;
+        m_host.modeChanged(m_mode);
+    }
+}
+
+bool CopyJob::enoughSpace(qint64 bytes)
 {
     SpaceCheck check;
     for (const QString &destination : std::as_const(m_plan.destinations))
@@ -241,14 +568,8 @@ bool CopyJob::enoughSpace()
         if (check.newSource(id))
             check.addSource(id, platform::spaceOf(m_plan.rows.at(i)));
     }
-    // Only when the sources might not fit are they summed.
     if (!check.mayNotFit())
         return true;
-    qint64 bytes = 0;
-    for (qsizetype i = 0; i < m_plan.rows.size(); ++i) {
-        if (m_plan.takesPart.value(i) && !platform::entryName(m_plan.rows.at(i)).isEmpty())
-            bytes += bytesOf(m_plan.rows.at(i));
-    }
     for (const SpaceCheck::Shortfall &volume : check.shortfalls(bytes)) {
         if (!m_host.askGoOn(CopyTexts::notEnoughSpace(volume.destinations, volume.bytes)))
             return false;
@@ -256,210 +577,680 @@ bool CopyJob::enoughSpace()
     return true;
 }
 
-bool CopyJob::destinationStopped() const
+bool CopyJob::destinationStopped(qsizetype destination) const
 {
-    return m_stops.stopped(m_destination);
+    return destination >= 0 && m_stops.stopped(destination);
 }
 
-void CopyJob::stopDestination(const platform::SystemResult &why)
+void CopyJob::stopDestination(qsizetype destination, const platform::SystemResult &why)
 {
-    m_stops.stop(m_destination, why);
+    if (destination >= 0)
+        m_stops.stop(destination, why);
 }
 
-void CopyJob::refuseFolder(const QString &targetPath, const platform::SystemResult &why)
+CopyJob::Refusal *CopyJob::refusalAbove(Node &node, qsizetype side)
 {
-    if (!m_refusal)
-        m_refusal = Refusal{targetPath, why, 0};
+    for (Node *at = &node; at; at = at->parent.get()) {
+        if (at->sides[size_t(side)].refusal)
+            return &*at->sides[size_t(side)].refusal;
+    }
+    return nullptr;
 }
 
-void CopyJob::tellRefusal(const QString &targetPath)
+void CopyJob::refuse(Node &node, qsizetype side, const platform::SystemResult &why, qint64 files)
 {
-    if (!m_refusal || m_refusal->folder != targetPath)
-        return;
-    const Refusal refusal = *std::exchange(m_refusal, std::nullopt);
-    m_host.showMessage(
-        CopyTexts::folderRefused(refusal.folder, refusal.why.errorText, refusal.files));
+    // One refusal holds the tree it stands for: files below one already
+    // told are counted there.
+    Refusal *refusal = refusalAbove(node, side);
+    if (!refusal) {
+        Side &at = node.sides[size_t(side)];
+        at.refusal = Refusal{at.targetPath, why, 0};
+        refusal = &*at.refusal;
+    }
+    refusal->files += files;
 }
 
-bool CopyJob::failedAt(const platform::CopyOutcome &outcome, const Place &target)
+bool CopyJob::failedAt(const platform::CopyOutcome &outcome, Node &node, qsizetype side)
 {
-    if (outcome.status != platform::CopyStatus::Failed || m_destination < 0)
+    const Side &at = node.sides[size_t(side)];
+    const qsizetype d = at.destination;
+    if (outcome.status != platform::CopyStatus::Failed || d < 0 || m_single)
         return false;
     FailureFacts facts;
     facts.kind = outcome.error.kind;
     const bool stopsAnyway =
         facts.kind == ErrorKind::NoSpace || facts.kind == ErrorKind::ReadOnlyFileSystem;
-    facts.destinationGone =
-        !stopsAnyway && m_stops.gone(m_destination, m_plan.destinations.at(m_destination));
+    facts.destinationGone = !stopsAnyway && m_stops.gone(d, m_plan.destinations.at(d));
     if (!stopsAnyway && !facts.destinationGone && facts.kind == ErrorKind::AccessDenied) {
-        facts.folderRefuses = target.folder.valid() && !target.folder.canWriteInto();
-        facts.folderIsDestination =
-            facts.folderRefuses && m_stops.isDestination(m_destination, target.folder);
+        facts.folderRefuses = at.target.valid() && !at.target.canWriteInto();
+        facts.folderIsDestination = facts.folderRefuses && m_stops.isDestination(d, at.target);
     }
     switch (failureReach(facts)) {
     case FailureReach::File:
         return false;
     case FailureReach::Folder:
-        refuseFolder(target.folderPath, outcome.error);
-        ++m_refusal->files;
+        refuse(node, side, outcome.error, 1);
         return true;
     case FailureReach::Destination:
         break;
     }
-    stopDestination(outcome.error);
-    m_stops.notCopied(m_destination);
+    stopDestination(d, outcome.error);
+    m_stops.notCopied(d);
     return true;
 }
 
-bool CopyJob::refusedPair(const QString &source, const QString &destination)
+bool CopyJob::refusedPair(const QString &source, const QString &destination, qsizetype index)
 {
+    QString text;
     switch (pairRefusal(source, destination)) {
     case PairRefusal::None:
         return false;
     case PairRefusal::RootWithoutName:
-        m_host.showMessage(CopyTexts::rootWithoutName(source));
+        text = CopyTexts::rootWithoutName(source);
         break;
     case PairRefusal::SameFolder:
-        m_host.showMessage(CopyTexts::sameFolder(source));
+        text = CopyTexts::sameFolder(source);
         break;
     case PairRefusal::InsideSource:
-        m_host.showMessage(CopyTexts::destinationInsideSource(source, destination));
+        text = CopyTexts::destinationInsideSource(source, destination);
         break;
     }
+    showMessage(text);
+    note(RunItem::Kind::Refused, index, source, destination, text);
     return true;
 }
 
 bool CopyJob::CopyOneFile(const QString &Source, const QString &Target)
 {
-    const QString sourceFolder = platform::parentFolder(Source);
+    m_single = true;
+    IsCopyDirectory_Failed = false;
     const QString targetFolder = platform::parentFolder(Target);
-    const Folder from = Folder::open(sourceFolder);
-    const Folder to = Folder::open(targetFolder);
-    return copyOne({from, sourceFolder, NativeName::fromText(platform::fileName(Source))},
-                   EntryKind::Unknown, true,
-                   {to, targetFolder, NativeName::fromText(platform::fileName(Target))}, nullptr);
-}
-
-bool CopyJob::copied(const platform::CopyOutcome &outcome, const Place &source, const Place &target,
-                     MovedFolder *record)
-{
-    const QString place = m_ledger.noteCopy(outcome, target.folder, m_row);
-    if (record) {
-        m_moved.noteWritten(outcome.target, target.folder.id().device,
-                            m_ledger.rulesOf(target.folder), place);
-        // A copy without all of the source's access rules and attributes is
-        // no complete copy: a move keeps the source.
-        if (!outcome.attributesLost)
-            record->addFile(source.name, outcome.source);
-        m_durable.add(target.folder, target.folderPath, outcome.written);
+    const NativeName sourceName = NativeName::fromText(platform::fileName(Source));
+    const NativeName targetName = NativeName::fromText(platform::fileName(Target));
+    auto node = std::make_shared<Node>();
+    node->sourcePath = platform::parentFolder(Source);
+    node->source = Folder::open(node->sourcePath);
+    node->sides.resize(1);
+    Side &side = node->sides[0];
+    side.takes = true;
+    side.target = Folder::open(targetFolder);
+    side.targetPath = targetFolder;
+    if (m_mode == OverwriteMode::Ask && side.target.valid() &&
+        side.target.stampOf(targetName, false).valid()) {
+        // The one question, before the data flows.
+        askAbout(-1, {node->source, sourceName, true}, side.target, targetFolder, targetName,
+                 targetName.text());
     }
-    return true;
+    if (m_host.cancelRequested())
+        IsCopyDirectory_Failed = true; // nothing copied
+    else
+        copyFile(node, sourceName, targetName, EntryKind::Unknown, true);
+    drainPool();
+    release(node.get());
+    m_answers.clear();
+    return !IsCopyDirectory_Failed;
 }
 
-bool CopyJob::copyOne(const Place &source, EntryKind kind, bool followLink, const Place &target,
-                      MovedFolder *record)
+CopyJob::NodePtr CopyJob::makeNode(const NodePtr &parent, Folder source, const QString &sourcePath,
+                                   const NativeName &targetName, const QString &relative,
+                                   MovedFolder *record)
+{
+    auto node = std::make_shared<Node>();
+    node->parent = parent;
+    node->sourcePath = sourcePath;
+    node->relative = relative;
+    node->record = record;
+    node->sides.resize(parent->sides.size());
+    ++parent->holds;
+    const platform::FileId sourceId = source.id();
+    node->source = std::move(source);
+    for (size_t k = 0; k < node->sides.size(); ++k) {
+        Side &side = node->sides[k];
+        const Side &above = parent->sides[k];
+        side.destination = above.destination;
+        side.treeTarget = above.treeTarget;
+        side.takes = above.takes;
+        side.targetPath = platform::joinPath(above.targetPath, targetName.text());
+        if (!side.takes)
+            continue;
+        // The walk never enters the folder it is writing into.
+        if (side.treeTarget.valid && sourceId == side.treeTarget) {
+            side.takes = false;
+            IsCopyDirectory_Failed = true;
+            continue;
+        }
+        if (!m_ending)
+            openSide(*node, *parent, qsizetype(k), targetName);
+    }
+    return node;
+}
+
+void CopyJob::openSide(Node &node, const Node &parent, qsizetype k, const NativeName &targetName)
+{
+    // Use the target folder that is there, or make it: private until its
+    // content is in, then with the source folder's permission bits (a
+    // read-only folder would refuse its own files). Once its destination is
+    // stopped, or a folder above refused this user, a tree is only walked
+    // to count what is not copied there.
+    Side &side = node.sides[size_t(k)];
+    const Side &above = parent.sides[size_t(k)];
+    const qsizetype d = side.destination;
+    const Folder &targetParent = above.target;
+    platform::SystemResult error;
+    if (targetParent.valid() && !destinationStopped(d) && !refusalAbove(node, k)) {
+        side.target = targetParent.openTargetChild(targetName, &error);
+        bool making = false;
+        if (!side.target.valid() && error.kind == ErrorKind::NotFound) {
+            making = true;
+            side.target = targetParent.createChild(targetName, &error);
+            side.created = side.target.valid();
+            if (side.created && node.record) {
+                // The new folder's entry is in its parent.
+                m_durable.add(targetParent, above.targetPath);
+                m_durable.add(side.target, side.targetPath);
+            }
+        }
+        if (error.kind == ErrorKind::UntrustedLink) {
+            // Another user's link where the folder should be is not
+            // followed: nothing of the folder is copied there.
+            const QString text = CopyTexts::failure(node.sourcePath, above.targetPath);
+            showMessage(text);
+            note(RunItem::Kind::Failed, d, node.sourcePath, side.targetPath, error.errorText);
+            IsCopyDirectory_Failed = true;
+            side.takes = false;
+            return;
+        }
+        if (!side.target.valid() &&
+            (error.kind == ErrorKind::NoSpace || error.kind == ErrorKind::ReadOnlyFileSystem)) {
+            stopDestination(d, error);
+        } else if (!side.target.valid() && error.kind == ErrorKind::AccessDenied) {
+            // Refused by the folder that was to hold it, or by the folder
+            // itself; the destination refusing stops the destination.
+            if (making || !targetParent.canWriteInto()) {
+                if (m_stops.isDestination(d, targetParent))
+                    stopDestination(d, error);
+                else
+                    refuse(*node.parent, k, error, 0);
+            } else {
+                refuse(node, k, error, 0);
+            }
+        } else if (!side.target.valid() && !leavesFilesToFail(error.kind)) {
+            // The run ends once what is in flight is through.
+            m_ending = platform::PlatformError(error, side.targetPath);
+            return;
+        }
+    }
+    if (!side.target.valid()) {
+        IsCopyDirectory_Failed = true;
+        return;
+    }
+    side.targetId = side.target.id();
+    if (!side.treeTarget.valid)
+        side.treeTarget = side.targetId;
+    if (platform::sameFolder(side.target, node.source)) {
+        // The folder itself under another path: never copied onto itself.
+        const QString text = CopyTexts::sameFolder(node.sourcePath);
+        showMessage(text);
+        note(RunItem::Kind::Refused, d, node.sourcePath, side.targetPath, text);
+        IsCopyDirectory_Failed = true;
+        side.takes = false;
+    }
+}
+
+void CopyJob::unreadable(Node &node, qsizetype k, const QString &sourcePath,
+                         const QString &targetFolder, const platform::SystemResult &why)
+{
+    // Nothing (more) of the folder is copied. A folder this user may not
+    // read, or one gone meanwhile, is passed over silently; any other
+    // failure is told with the system's reason.
+    IsCopyDirectory_Failed = true;
+    const qsizetype d = node.sides[size_t(k)].destination;
+    if (why.kind != ErrorKind::AccessDenied && why.kind != ErrorKind::NotFound &&
+        !destinationStopped(d) && !refusalAbove(node, k)) {
+        showMessage(CopyTexts::failure(sourcePath, targetFolder, why.errorText));
+        note(RunItem::Kind::Failed, d, sourcePath, targetFolder, why.errorText);
+    }
+}
+
+void CopyJob::walk(const NodePtr &node)
+{
+    const auto eachSide = [&](const auto &act) {
+        for (size_t k = 0; k < node->sides.size(); ++k) {
+            if (node->sides[k].takes)
+                act(qsizetype(k), node->sides[k]);
+        }
+    };
+    const auto unreadableHere = [&](const QString &path, const platform::SystemResult &why,
+                                    bool below) {
+        eachSide([&](qsizetype k, const Side &side) {
+            unreadable(*node, k, path,
+                       below ? side.targetPath : platform::parentFolder(side.targetPath), why);
+        });
+    };
+    bool any = false;
+    eachSide([&](qsizetype, const Side &) { any = true; });
+    if (!any)
+        return;
+
+    // The files are listed whole before the first is copied, the
+    // subfolders once the files are in, so that a folder made meanwhile is
+    // copied too.
+    platform::SystemResult listing;
+    const QList<platform::FolderEntry> files = node->source.list(&listing);
+    if (!listing.ok()) {
+        unreadableHere(node->sourcePath, listing, false);
+        return;
+    }
+    bool anyFile = false;
+    for (const platform::FolderEntry &entry : files) {
+        if (entry.kind == EntryKind::Folder)
+            continue;
+        anyFile = true;
+        copyFile(node, entry.name, entry.name, entry.kind, false);
+        if (m_host.cancelRequested() || m_ending)
+            return;
+    }
+    // A folder that could not be made and has no file to tell it.
+    eachSide([&](qsizetype k, const Side &side) {
+        if (!side.target.valid() && node->parent->sides[size_t(k)].target.valid() && !anyFile &&
+            !destinationStopped(side.destination) && !refusalAbove(*node, k)) {
+            const QString folder = platform::parentFolder(side.targetPath);
+            showMessage(CopyTexts::failure(node->sourcePath, folder));
+            note(RunItem::Kind::Failed, side.destination, node->sourcePath, side.targetPath);
+        }
+    });
+
+    // The subfolders are listed once the files are in.
+    while (node->filesInFlight > 0)
+        waitForPool(15);
+    if (m_host.cancelRequested())
+        return;
+    const QList<platform::FolderEntry> folders = node->source.list(&listing);
+    if (!listing.ok()) {
+        unreadableHere(node->sourcePath, listing, false);
+        return;
+    }
+    for (const platform::FolderEntry &entry : folders) {
+        if (entry.kind != EntryKind::Folder)
+            continue;
+        if (m_host.cancelRequested() || m_ending)
+            return;
+        const QString path = node->sourceOf(entry.name);
+        platform::SystemResult error;
+        Folder sub = node->source.openChild(entry.name, false, &error);
+        if (!sub.valid()) {
+            unreadableHere(path, error, true);
+            continue;
+        }
+        const NodePtr child =
+            makeNode(node, std::move(sub), path, entry.name, below(node->relative, entry.name),
+                     node->record ? &node->record->folder(entry.name) : nullptr);
+        if (!m_ending)
+            walk(child);
+        release(child.get());
+    }
+}
+
+void CopyJob::release(Node *node)
+{
+    if (--node->holds > 0)
+        return;
+    // The folder's whole tree is through.
+    for (Side &side : node->sides) {
+        if (side.created && side.target.valid()) {
+            bool lost = false;
+            side.target.takePermissionsOf(node->source, &lost);
+            if (lost && node->record)
+                node->record->keepFolder();
+        }
+    }
+    for (Side &side : node->sides) {
+        if (!side.refusal)
+            continue;
+        const Refusal refusal = *std::exchange(side.refusal, std::nullopt);
+        showMessage(CopyTexts::folderRefused(refusal.folder, refusal.why.errorText, refusal.files));
+        note(RunItem::Kind::Refused, side.destination, {}, refusal.folder, refusal.why.errorText,
+             refusal.files);
+    }
+    if (node->parent)
+        release(node->parent.get());
+}
+
+void CopyJob::fileDone()
+{
+    m_host.stepDone();
+    m_host.keepGoing();
+}
+
+void CopyJob::copyFile(const NodePtr &node, const NativeName &name, const NativeName &targetName,
+                       EntryKind kind, bool followLink)
 {
     if (m_host.cancelRequested())
-        return false;
-    if (destinationStopped()) {
-        m_stops.notCopied(m_destination);
-        return false;
+        return;
+    Ticket ticket;
+    ticket.node = node;
+    ticket.name = name;
+    ticket.targetName = targetName;
+    ticket.kind = kind;
+    ticket.followLink = followLink;
+    for (size_t k = 0; k < node->sides.size(); ++k) {
+        if (!node->sides[k].takes)
+            continue;
+        if (const std::optional<Pair> pair = decide(ticket, qsizetype(k)))
+            ticket.pairs.push_back(*pair);
+        else
+            fileDone();
     }
-    if (m_refusal) {
-        ++m_refusal->files;
-        return false;
+    if (ticket.pairs.empty())
+        return;
+    m_host.fileStarted(name.text());
+    submit(std::move(ticket));
+}
+
+std::optional<CopyJob::Pair> CopyJob::decide(Ticket &ticket, qsizetype k)
+{
+    Node &node = *ticket.node;
+    const Side &side = node.sides[size_t(k)];
+    const qsizetype d = side.destination;
+    const QString source = node.sourceOf(ticket.name);
+    const auto skip = [&]() -> std::optional<Pair> {
+        IsCopyDirectory_Failed = true;
+        return std::nullopt;
+    };
+    if (destinationStopped(d)) {
+        m_stops.notCopied(d);
+        return skip();
     }
-    m_host.fileStarted(source.name.text());
+    if (Refusal *refusal = refusalAbove(node, k)) {
+        ++refusal->files;
+        return skip();
+    }
     if (m_mode == OverwriteMode::None) {
         // No option chosen: no name to copy to.
-        m_host.showMessage(CopyTexts::failure(source.path(), target.folderPath));
-        return false;
+        showMessage(CopyTexts::failure(source, side.targetPath));
+        note(RunItem::Kind::Failed, d, source, side.targetPath);
+        return skip();
     }
-
-    const platform::KeepEntry ownCopies = [this](const platform::FileId &id) {
-        return m_ledger.wrote(id);
-    };
-    const auto copy = [&](platform::TargetRule rule, bool report, const platform::KeepEntry &keep) {
-        m_previousBytes = 0;
-        const platform::NameCandidate candidate = [&](quint64 n) {
-            return numberedCandidate(target.name, n);
-        };
-        return platform::copyEntry(source.folder, source.name, kind, followLink, target.folder,
-                                   target.name, rule, candidate,
-                                   report
-                                       ? platform::CopyProgress([this](qint64 total, qint64 done) {
-                                             return CopyProgress(total, done);
-                                         })
-                                       : platform::CopyProgress(),
-                                   keep);
-    };
-
+    Pair pair;
+    pair.side = k;
+    const auto answer = m_answers.constFind(answerKey(d, below(node.relative, ticket.targetName)));
+    if (answer != m_answers.cend()) {
+        if (*answer != int(CopyHost::Answer::Yes) && *answer != int(CopyHost::Answer::Cancel)) {
+            note(*answer == int(CopyHost::Answer::No) ? RunItem::Kind::AnsweredNo
+                                                      : RunItem::Kind::KeptByNoToAll,
+                 d, source, platform::joinPath(side.targetPath, ticket.targetName.text()));
+            return skip();
+        }
+        // The run's own copy that the replace replaces, told before it is
+        // gone.
+        pair.rule = platform::TargetRule::Replace;
+        pair.keepOwn = false;
+        pair.asked = true;
+        pair.replacedRow = m_ledger.rowAt(side.target, ticket.targetName);
+        return pair;
+    }
+    pair.rule = ruleOf(m_mode);
     // A target this run has written is never replaced without a word: in
     // the ask mode the question comes even after the Cancel answer; in the
-    // overwrite mode the later source is left out.
-    platform::CopyOutcome first;
-    // (The copy itself keeps what it knows by identity.)
-    if (m_mode == OverwriteMode::Overwrite && m_ledger.knowsPlaces() &&
-        m_ledger.rowAt(target.folder, target.name) >= 0)
-        first.status = platform::CopyStatus::Kept;
-    else
-        first = copy(ruleOf(m_mode), true, ownCopies);
-    if (first.done())
-        return copied(first, source, target, record);
-    if (first.status == platform::CopyStatus::SameFile) {
-        m_host.showMessage(CopyTexts::sameFolder(source.path()));
+    // overwrite mode the later source is left out. (The copy itself keeps
+    // what it knows by identity.)
+    if (m_mode == OverwriteMode::Overwrite && m_ledger.knowsPlaces() && side.target.valid() &&
+        m_ledger.rowAt(side.target, ticket.targetName) >= 0) {
+        platform::CopyOutcome kept;
+        kept.status = platform::CopyStatus::Kept;
+        if (!settlePair(ticket, pair, kept))
+            IsCopyDirectory_Failed = true;
+        return std::nullopt;
+    }
+    return pair;
+}
+
+void CopyJob::submit(Ticket ticket)
+{
+    Node &node = *ticket.node;
+    // Two names that one file system takes for one are never written at
+    // once: the later waits for the earlier, whose copy it then finds.
+    bool alone = false;
+    for (const Pair &pair : ticket.pairs) {
+        const Side &side = node.sides[size_t(pair.side)];
+        if (!side.target.valid())
+            continue;
+        const platform::NameRules &rules = m_ledger.rulesOf(side.target);
+        if (rules.stableIds && !rules.ignoresCase && !rules.ignoresForm)
+            continue;
+        ticket.places.append(QString::number(side.targetId.device) + QLatin1Char(':') +
+                             QString::number(side.targetId.inode) + QLatin1Char('/') +
+                             rules.folded(ticket.targetName.text()));
+    }
+#ifdef Q_OS_WIN
+    // A short name may stand for any long one of its folder.
+    alone = ticket.targetName.text().contains(QLatin1Char('~'));
+#endif
+    const auto busy = [&] {
+        if (alone)
+            return !m_inFlight.isEmpty();
+        for (const QString &place : std::as_const(ticket.places)) {
+            if (m_busyPlaces.contains(place))
+                return true;
+        }
+        return false;
+    };
+    while (busy() && !m_inFlight.isEmpty())
+        waitForPool(15);
+
+    const bool data = ticket.kind == EntryKind::File || ticket.kind == EntryKind::Unknown ||
+                      (ticket.kind == EntryKind::Link && ticket.followLink);
+    ticket.size = data ? qMax<qint64>(0, node.source.copiedBytesOf(ticket.name)) : 0;
+
+    std::vector<platform::CopyTarget> targets;
+    for (const Pair &pair : ticket.pairs) {
+        const Side &side = node.sides[size_t(pair.side)];
+        platform::CopyTarget target;
+        target.folder = &side.target;
+        target.name = ticket.targetName;
+        target.rule = pair.rule;
+        target.candidate = [name = ticket.targetName](quint64 n) {
+            return numberedCandidate(name, n);
+        };
+        if (pair.keepOwn) {
+            target.keep = [written = m_written](const platform::FileId &id) {
+                return written->contains(id);
+            };
+        }
+        targets.push_back(std::move(target));
+    }
+
+    if (ticket.size > platform::kFanOutChunk || alone) {
+        // A large file on this thread, one writer per target, its bytes
+        // shown as they go.
+        m_lastTag = 0;
+        m_previousBytes = 0;
+        m_bytesShares = int(targets.size());
+        const std::vector<platform::CopyOutcome> outcomes = platform::copyEntryToTargets(
+            node.source, ticket.name, ticket.kind, ticket.followLink, targets,
+            [this](qint64 total, qint64 done) { return CopyProgress(total, done); });
+        settle(ticket, outcomes);
+        return;
+    }
+
+    if (!m_pool)
+        m_pool = std::make_unique<platform::FanOutPool>(poolThreads());
+    platform::FanOutPool::Job job;
+    job.tag = ++m_nextTag;
+    job.from = &node.source;
+    job.name = ticket.name;
+    job.kind = ticket.kind;
+    job.followLink = ticket.followLink;
+    job.targets = std::move(targets);
+    while (!m_pool->submit(job)) {
+        waitForPool(15);
+        if (m_host.cancelRequested()) {
+            // Nothing more is started once the run is cancelled.
+            platform::CopyOutcome cancelled;
+            cancelled.status = platform::CopyStatus::Cancelled;
+            settle(ticket, std::vector<platform::CopyOutcome>(ticket.pairs.size(), cancelled));
+            return;
+        }
+    }
+    ++node.holds;
+    ++node.filesInFlight;
+    for (const QString &place : std::as_const(ticket.places))
+        m_busyPlaces.insert(place);
+    m_lastTag = job.tag;
+    m_inFlight.insert(job.tag, std::make_shared<Ticket>(std::move(ticket)));
+    settleFinished(m_pool->take(0));
+}
+
+void CopyJob::waitForPool(int ms)
+{
+    if (!m_pool)
+        return;
+    if (m_host.cancelRequested())
+        m_pool->cancel();
+    settleFinished(m_pool->take(ms));
+    m_host.keepGoing();
+}
+
+void CopyJob::drainPool()
+{
+    while (!m_inFlight.isEmpty())
+        waitForPool(15);
+}
+
+void CopyJob::settleFinished(std::vector<platform::FanOutPool::Finished> finished)
+{
+    for (platform::FanOutPool::Finished &done : finished) {
+        const std::shared_ptr<Ticket> ticket = m_inFlight.take(done.tag);
+        if (!ticket)
+            continue;
+        for (const QString &place : std::as_const(ticket->places))
+            m_busyPlaces.remove(place);
+        // (A copy after the question shows no bytes, as a single copy.)
+        const bool asked = std::any_of(ticket->pairs.cbegin(), ticket->pairs.cend(),
+                                       [](const Pair &pair) { return pair.asked; });
+        if (done.tag == m_lastTag && !asked && !m_host.cancelRequested())
+            m_host.bytesCopied(ticket->size, ticket->size);
+        --ticket->node->filesInFlight;
+        settle(*ticket, done.outcomes);
+        release(ticket->node.get());
+    }
+}
+
+void CopyJob::settle(Ticket &ticket, const std::vector<platform::CopyOutcome> &outcomes)
+{
+    for (size_t j = 0; j < ticket.pairs.size(); ++j) {
+        if (!settlePair(ticket, ticket.pairs[j], outcomes[j]))
+            IsCopyDirectory_Failed = true;
+        fileDone();
+    }
+}
+
+bool CopyJob::settlePair(Ticket &ticket, const Pair &pair, const platform::CopyOutcome &outcome)
+{
+    Node &node = *ticket.node;
+    const Side &side = node.sides[size_t(pair.side)];
+    const qsizetype d = side.destination;
+    const QString source = node.sourceOf(ticket.name);
+    const QString target = platform::joinPath(side.targetPath, ticket.targetName.text());
+    if (outcome.done()) {
+        if (pair.replacedRow >= 0)
+            m_ledger.noteReplaced(pair.replacedRow);
+        return copied(outcome, ticket, pair.side);
+    }
+    if (outcome.status == platform::CopyStatus::Cancelled)
+        return true; // the run's cancel accounts for the row
+    if (outcome.status == platform::CopyStatus::SameFile) {
+        const QString text = CopyTexts::sameFolder(source);
+        showMessage(text);
+        note(RunItem::Kind::Refused, d, source, target, text);
         return false;
     }
-    if (first.status == platform::CopyStatus::Kept) {
+    const auto failure = [&] {
+        if (!failedAt(outcome, node, pair.side)) {
+            showMessage(CopyTexts::failure(source, side.targetPath));
+            note(RunItem::Kind::Failed, d, source, target, outcome.error.errorText);
+        }
+        return false;
+    };
+    if (pair.asked)
+        return failure();
+    if (outcome.status == platform::CopyStatus::Kept) {
         if (m_startMode != OverwriteMode::Ask) {
-            m_host.showMessage(CopyTexts::sameNameInRun(source.path(), target.path()));
+            showMessage(CopyTexts::sameNameInRun(source, target));
+            note(RunItem::Kind::SameNameInRun, d, source, target);
             return false;
         }
     } else {
         if (m_host.cancelRequested())
-            return true; // the run's cancel accounts for the row
-        // A destination that fails as a whole is told once, at the end.
-        if (failedAt(first, target))
-            return false;
+            return true;
         // The question is about a target that is there: a copy that failed
         // for any other reason (a source that cannot be read, a name the
         // target's file system refuses) is a failure in every mode.
-        if (m_mode != OverwriteMode::Ask || first.status != platform::CopyStatus::TargetExists) {
-            m_host.showMessage(CopyTexts::failure(source.path(), target.folderPath));
-            return false;
-        }
+        if (m_mode != OverwriteMode::Ask || outcome.status != platform::CopyStatus::TargetExists)
+            return failure();
     }
 
-    // After No to All every target that is there is kept without a word.
-    if (m_keepExisting)
+    // A target that came to be there after the questions were asked (or
+    // one of this run's own copies): asked now.
+    if (m_keepExisting) {
+        note(RunItem::Kind::KeptByNoToAll, d, source, target);
         return false;
+    }
     const CopyHost::Answer answer =
-        m_host.askOverwrite(CopyTexts::overwriteQuestion(target.folderPath, source.name.text()));
+        m_host.askOverwrite(CopyTexts::overwriteQuestion(side.targetPath, ticket.name.text()));
     if (answer == CopyHost::Answer::NoToAll)
         m_keepExisting = true;
-    if (answer == CopyHost::Answer::No || answer == CopyHost::Answer::NoToAll)
+    if (answer == CopyHost::Answer::No || answer == CopyHost::Answer::NoToAll) {
+        note(answer == CopyHost::Answer::No ? RunItem::Kind::AnsweredNo
+                                            : RunItem::Kind::KeptByNoToAll,
+             d, source, target);
         return false;
-    // The run's own copy that the replace replaces, told before it is gone.
-    const qsizetype replacedRow = m_ledger.rowAt(target.folder, target.name);
-    const platform::CopyOutcome second = copy(platform::TargetRule::Replace, false, {});
+    }
+    Pair second = pair;
+    second.rule = platform::TargetRule::Replace;
+    second.keepOwn = false;
+    second.asked = true;
+    second.replacedRow = m_ledger.rowAt(side.target, ticket.targetName);
+    const platform::CopyOutcome again = platform::copyEntry(
+        node.source, ticket.name, ticket.kind, ticket.followLink, side.target, ticket.targetName,
+        platform::TargetRule::Replace,
+        [name = ticket.targetName](quint64 n) { return numberedCandidate(name, n); });
     if (answer == CopyHost::Answer::Cancel && m_mode != OverwriteMode::Overwrite) {
         m_mode = OverwriteMode::Overwrite;
         m_host.modeChanged(m_mode);
     }
-    if (second.done()) {
-        if (replacedRow >= 0)
-            m_ledger.noteReplaced(replacedRow);
-        return copied(second, source, target, record);
+    return settlePair(ticket, second, again);
+}
+
+bool CopyJob::copied(const platform::CopyOutcome &outcome, Ticket &ticket, qsizetype k)
+{
+    Node &node = *ticket.node;
+    const Side &side = node.sides[size_t(k)];
+    const QString place = m_ledger.noteCopy(outcome, side.target, m_row);
+    if (outcome.target.valid)
+        m_written->add(outcome.target);
+    if (node.record) {
+        m_moved.noteWritten(outcome.target, side.targetId.device, m_ledger.rulesOf(side.target),
+                            place);
+        // A copy without all of the source's access rules and attributes is
+        // no complete copy: a move keeps the source.
+        if (!outcome.attributesLost)
+            node.record->addFile(ticket.name, outcome.source);
+        m_durable.add(side.target, side.targetPath, outcome.written);
     }
-    if (second.status == platform::CopyStatus::SameFile)
-        m_host.showMessage(CopyTexts::sameFolder(source.path()));
-    else if (!failedAt(second, target))
-        m_host.showMessage(CopyTexts::failure(source.path(), target.folderPath));
-    return false;
+    ++m_filesDone;
+    m_bytesDone += ticket.size;
+    m_host.runBytes(m_bytesDone, m_bytesTotal);
+    return true;
 }
 
 bool CopyJob::CopyProgress(qint64 TotalFileSize, qint64 TotalBytesTransferred)
 {
+    // A file written to several targets at once shows its own size, and
+    // the share of it that the targets have on average.
+    const qint64 shares = qMax(1, m_bytesShares);
+    TotalFileSize /= shares;
+    TotalBytesTransferred /= shares;
     m_host.bytesCopied(TotalFileSize, TotalBytesTransferred);
     // The screen only has to keep up at its own rate, but a file that takes
     // more than one report gets a turn at once after its first chunk, so a
@@ -468,177 +1259,6 @@ bool CopyJob::CopyProgress(qint64 TotalFileSize, qint64 TotalBytesTransferred)
         m_previousBytes == 0 && TotalBytesTransferred > 0 && TotalBytesTransferred < TotalFileSize;
     m_previousBytes = TotalBytesTransferred;
     return m_host.keepGoing(firstChunk);
-}
-
-void CopyJob::CopyDirectory(const QString &source, const Folder &destination,
-                            const QString &destinationPath, qsizetype row)
-{
-    const NativeName name = NativeName::fromText(platform::entryName(source));
-    MovedFolder *record = m_plan.move ? &m_moved.rows[size_t(row)].folder(name) : nullptr;
-    const QString target = targetOf(source, destinationPath);
-    platform::SystemResult error;
-    const Folder from = Folder::open(source, &error);
-    if (!from.valid()) {
-        unreadable(source, platform::parentFolder(target), error);
-        return;
-    }
-    m_treeTarget = {};
-    copyFolder(from, source, destination, NativeName::fromText(platform::fileName(target)), target,
-               record);
-    // The folder that was to hold the tree refused it.
-    if (m_refusal)
-        tellRefusal(m_refusal->folder);
-}
-
-void CopyJob::unreadable(const QString &sourcePath, const QString &targetFolder,
-                         const platform::SystemResult &why)
-{
-    // Nothing (more) of the folder is copied. A folder this user may not
-    // read, or one gone meanwhile, is passed over silently; any other
-    // failure is told with the system's reason.
-    IsCopyDirectory_Failed = true;
-    if (why.kind != ErrorKind::AccessDenied && why.kind != ErrorKind::NotFound &&
-        !destinationStopped() && !m_refusal)
-        m_host.showMessage(CopyTexts::failure(sourcePath, targetFolder, why.errorText));
-}
-
-void CopyJob::copyFolder(const Folder &source, const QString &sourcePath,
-                         const Folder &targetParent, const NativeName &targetName,
-                         const QString &targetPath, MovedFolder *record)
-{
-    copyFolderContent(source, sourcePath, targetParent, targetName, targetPath, record);
-    // A folder that refused this user is told once its whole tree is passed.
-    tellRefusal(targetPath);
-}
-
-void CopyJob::copyFolderContent(const Folder &source, const QString &sourcePath,
-                                const Folder &targetParent, const NativeName &targetName,
-                                const QString &targetPath, MovedFolder *record)
-{
-    // 1. Use the target folder that is there, or make it: private until its
-    // content is in, then with the source folder's permission bits (a
-    // read-only folder would refuse its own files).
-    // Once its destination is stopped, or a folder above refused this user,
-    // a tree is only walked to count what is not copied there.
-    platform::SystemResult error;
-    Folder target;
-    bool created = false;
-    if (targetParent.valid() && !destinationStopped() && !m_refusal) {
-        target = targetParent.openTargetChild(targetName, &error);
-        bool making = false;
-        if (!target.valid() && error.kind == ErrorKind::NotFound) {
-            making = true;
-            target = targetParent.createChild(targetName, &error);
-            created = target.valid();
-            if (created && record) {
-                // The new folder's entry is in its parent.
-                m_durable.add(targetParent, platform::parentFolder(targetPath));
-                m_durable.add(target, targetPath);
-            }
-        }
-        if (error.kind == ErrorKind::UntrustedLink) {
-            // Another user's link where the folder should be is not
-            // followed: nothing of the folder is copied.
-            m_host.showMessage(CopyTexts::failure(sourcePath, platform::parentFolder(targetPath)));
-            IsCopyDirectory_Failed = true;
-            return;
-        }
-        if (!target.valid() &&
-            (error.kind == ErrorKind::NoSpace || error.kind == ErrorKind::ReadOnlyFileSystem)) {
-            stopDestination(error);
-        } else if (!target.valid() && error.kind == ErrorKind::AccessDenied) {
-            // Refused by the folder that was to hold it, or by the folder
-            // itself; the destination refusing stops the destination.
-            if (making || !targetParent.canWriteInto()) {
-                if (m_stops.isDestination(m_destination, targetParent))
-                    stopDestination(error);
-                else
-                    refuseFolder(platform::parentFolder(targetPath), error);
-            } else {
-                refuseFolder(targetPath, error);
-            }
-        } else if (!target.valid() && !leavesFilesToFail(error.kind)) {
-            throw platform::PlatformError(error, targetPath);
-        }
-    }
-    if (!target.valid())
-        IsCopyDirectory_Failed = true;
-    struct TakeMode {
-        const Folder &target, &source;
-        bool pending;
-        MovedFolder *record;
-        ~TakeMode()
-        {
-            bool lost = false;
-            if (pending)
-                target.takePermissionsOf(source, &lost);
-            if (lost && record)
-                record->keepFolder();
-        }
-    } takeMode{target, source, created, record};
-    if (target.valid()) {
-        if (!m_treeTarget.valid)
-            m_treeTarget = target.id();
-        if (platform::sameFolder(target, source)) {
-            // The folder itself under another path: never copied onto itself.
-            m_host.showMessage(CopyTexts::sameFolder(sourcePath));
-            IsCopyDirectory_Failed = true;
-            return;
-        }
-    }
-
-    // 3. The files are listed whole before the first is copied, the
-    // subfolders once the files are in, so that a folder made meanwhile is
-    // copied too.
-    platform::SystemResult listing;
-    const QList<platform::FolderEntry> files = source.list(&listing);
-    if (!listing.ok()) {
-        unreadable(sourcePath, platform::parentFolder(targetPath), listing);
-        return;
-    }
-    bool anyFile = false;
-    for (const platform::FolderEntry &entry : files) {
-        if (entry.kind == EntryKind::Folder)
-            continue;
-        anyFile = true;
-        // 4.
-        if (!copyOne({source, sourcePath, entry.name}, entry.kind, false,
-                     {target, targetPath, entry.name}, record))
-            IsCopyDirectory_Failed = true;
-        m_host.stepDone();
-        m_host.keepGoing();
-        if (m_host.cancelRequested())
-            return;
-    }
-    // A folder that could not be made and has no file to tell it.
-    if (!target.valid() && targetParent.valid() && !anyFile && !destinationStopped() && !m_refusal)
-        m_host.showMessage(CopyTexts::failure(sourcePath, platform::parentFolder(targetPath)));
-
-    // 5, 6.
-    const QList<platform::FolderEntry> folders = source.list(&listing);
-    if (!listing.ok()) {
-        unreadable(sourcePath, platform::parentFolder(targetPath), listing);
-        return;
-    }
-    for (const platform::FolderEntry &entry : folders) {
-        if (entry.kind != EntryKind::Folder)
-            continue;
-        if (m_host.cancelRequested())
-            return;
-        const QString path = platform::joinPath(sourcePath, entry.name.text());
-        const Folder sub = source.openChild(entry.name, false, &error);
-        if (!sub.valid()) {
-            unreadable(path, targetPath, error);
-            continue;
-        }
-        // The walk never enters the folder it is writing into.
-        if (sub.id() == m_treeTarget) {
-            IsCopyDirectory_Failed = true;
-            continue;
-        }
-        copyFolder(sub, path, target, entry.name, platform::joinPath(targetPath, entry.name.text()),
-                   record ? &record->folder(entry.name) : nullptr);
-    }
 }
 
 bool CopyJob::makeDurable()

@@ -5,6 +5,7 @@
 #include "copy/OverwriteMode.h"
 #include "copy/RunLedger.h"
 #include "copy/RunReport.h"
+#include "platform/FanOutCopy.h"
 #include "platform/FileCopy.h"
 #include "platform/Folder.h"
 #include "platform/PlatformError.h"
@@ -18,6 +19,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CopyHost;
 
@@ -52,6 +54,14 @@ qint64 countRunFiles(const CopyPlan &plan);
 
 // The copy engine: copies every source of a plan into every destination,
 // file by file through the overwrite policy, and reports through its host.
+//
+// Each source file is read once and written into every destination at once:
+// small files by a pool of worker threads, several in flight, larger ones by
+// one writer thread per destination while this thread reads. The job alone
+// owns the plan and the run's state: the workers only move data, and every
+// outcome is taken, told and noted on the caller's thread, which also pumps
+// events and asks the questions. Every worker is joined before run()
+// returns.
 class CopyJob {
 public:
     CopyJob(const CopyPlan &plan, CopyHost &host);
@@ -66,62 +76,100 @@ public:
     bool CopyProgress(qint64 TotalFileSize, qint64 TotalBytesTransferred);
 
     OverwriteMode mode() const { return m_mode; }
-    // A file of the folder tree in hand was not copied.
+    // A file of the source row in hand was not copied.
     bool IsCopyDirectory_Failed = false;
 
 private:
-    struct Place; // an entry of an open folder with its path for messages
-    bool copyOne(const Place &source, platform::EntryKind kind, bool followLink,
-                 const Place &target, MovedFolder *record);
-    bool copied(const platform::CopyOutcome &outcome, const Place &source, const Place &target,
-                MovedFolder *record);
-    bool failedAt(const platform::CopyOutcome &outcome, const Place &target);
-    void stopDestination(const platform::SystemResult &why);
-    bool destinationStopped() const;
-    bool enoughSpace();
-    void copyFolder(const platform::Folder &source, const QString &sourcePath,
-                    const platform::Folder &targetParent, const platform::NativeName &targetName,
-                    const QString &targetPath, MovedFolder *record);
-    void copyFolderContent(const platform::Folder &source, const QString &sourcePath,
-                           const platform::Folder &targetParent,
-                           const platform::NativeName &targetName, const QString &targetPath,
-                           MovedFolder *record);
-    void unreadable(const QString &sourcePath, const QString &targetFolder,
-                    const platform::SystemResult &why);
-    void refuseFolder(const QString &targetPath, const platform::SystemResult &why);
-    void tellRefusal(const QString &targetPath);
-    platform::Folder openDestination(const QString &destination);
-    bool refusedPair(const QString &source, const QString &destination);
-    // The folder tree of `row`'s source into `destination`, under the
-    // source's own name; sets IsCopyDirectory_Failed when anything of it
-    // was not copied.
-    void CopyDirectory(const QString &source, const platform::Folder &destination,
-                       const QString &destinationPath, qsizetype row);
+    struct Refusal;
+    struct Side;
+    struct Node;
+    struct Pair;
+    struct Ticket;
+    class WrittenIds;
+    using NodePtr = std::shared_ptr<Node>;
+
+    void copyRow(qsizetype row, CopyResult &result);
+    std::optional<platform::PlatformError> openDestinations(qsizetype row,
+                                                            std::vector<qsizetype> &live,
+                                                            std::vector<platform::Folder> &folders);
+    // The overwrite questions of a row, asked before its data flows.
+    void askAhead(const QString &source, bool asFile, const std::vector<qsizetype> &live,
+                  const std::vector<platform::Folder> &folders);
+    void askBelow(qsizetype destination, const platform::Folder &source,
+                  const platform::Folder &target, const QString &targetPath,
+                  const platform::FileId &treeTarget, const QString &relative);
+    struct Asked;
+    void askAbout(qsizetype destination, const Asked &source, const platform::Folder &target,
+                  const QString &folderPath, const platform::NativeName &name,
+                  const QString &relative);
+    bool asksAhead() const;
+
+    NodePtr makeNode(const NodePtr &parent, platform::Folder source, const QString &sourcePath,
+                     const platform::NativeName &targetName, const QString &relative,
+                     MovedFolder *record);
+    void openSide(Node &node, const Node &parent, qsizetype side,
+                  const platform::NativeName &targetName);
+    void walk(const NodePtr &node);
+    void release(Node *node);
+    void copyFile(const NodePtr &node, const platform::NativeName &name,
+                  const platform::NativeName &targetName, platform::EntryKind kind,
+                  bool followLink);
+    std::optional<Pair> decide(Ticket &ticket, qsizetype side);
+    void submit(Ticket ticket);
+    void settleFinished(std::vector<platform::FanOutPool::Finished> finished);
+    void settle(Ticket &ticket, const std::vector<platform::CopyOutcome> &outcomes);
+    bool settlePair(Ticket &ticket, const Pair &pair, const platform::CopyOutcome &outcome);
+    bool copied(const platform::CopyOutcome &outcome, Ticket &ticket, qsizetype side);
+    void waitForPool(int ms);
+    void drainPool();
+    void fileDone();
+
+    bool failedAt(const platform::CopyOutcome &outcome, Node &node, qsizetype side);
+    void refuse(Node &node, qsizetype side, const platform::SystemResult &why, qint64 files);
+    Refusal *refusalAbove(Node &node, qsizetype side);
+    void stopDestination(qsizetype destination, const platform::SystemResult &why);
+    bool destinationStopped(qsizetype destination) const;
+    bool enoughSpace(qint64 bytes);
+    void unreadable(Node &node, qsizetype side, const QString &sourcePath,
+                    const QString &targetFolder, const platform::SystemResult &why);
+    bool refusedPair(const QString &source, const QString &destination, qsizetype index);
     bool makeDurable();
+    void note(RunItem::Kind kind, qsizetype destination, const QString &source,
+              const QString &target, const QString &reason = {}, qint64 files = 1);
+    void showMessage(const QString &text);
 
     CopyPlan m_plan;
     CopyHost &m_host;
     OverwriteMode m_mode;
     const OverwriteMode m_startMode;
     qint64 m_previousBytes = 0;
-    // The top target folder of the tree in hand, which the walk never enters.
-    platform::FileId m_treeTarget;
-    RunLedger m_ledger;           // what the run wrote and replaced
-    bool m_keepExisting = false;  // the question was answered No to All
-    qsizetype m_row = -1;         // the row in hand
-    qsizetype m_destination = -1; // the destination in hand
+    int m_bytesShares = 1;                 // the targets the file in hand is written to
+    RunLedger m_ledger;                    // what the run wrote and replaced
+    std::shared_ptr<WrittenIds> m_written; // the run's copies, for the workers
+    bool m_keepExisting = false;           // the question was answered No to All
+    qsizetype m_row = -1;                  // the row in hand
+    bool m_single = false;                 // one file copied by CopyOneFile, outside any run
+    // An error that ends the run once what is in flight is through.
+    std::optional<platform::PlatformError> m_ending;
+    // The overwrite questions answered ahead of the data, by destination
+    // and the path below the source: true to replace, false to keep.
+    QHash<QString, int> m_answers; // CopyHost::Answer
     // Destinations the run stopped trying (no space, gone, read-only,
     // refused): why, and how many files were not copied there.
     DestinationStops m_stops;
-    // A target folder below a destination that refuses this user: its tree
-    // is not tried; told, with how many files it did not get, once the walk
-    // leaves it.
-    struct Refusal {
-        QString folder;
-        platform::SystemResult why;
-        qint64 files = 0;
-    };
-    std::optional<Refusal> m_refusal;
     platform::DurableWrite m_durable; // for a move: the file systems written
     MoveRecord m_moved;
+    // What the run did not do, and its counts.
+    QList<RunItem> m_notDone;
+    qint64 m_bytesDone = 0;
+    qint64 m_bytesTotal = 0;
+    qint64 m_filesDone = 0;
+    // Copies in flight, by their tag, with the places they write (so that
+    // two names one file system takes for one are never written at once).
+    QHash<quint64, std::shared_ptr<Ticket>> m_inFlight;
+    QSet<QString> m_busyPlaces;
+    quint64 m_nextTag = 0;
+    quint64 m_lastTag = 0; // the file last started, whose bytes are shown
+    // Declared last: its workers stop before what their copies use is gone.
+    std::unique_ptr<platform::FanOutPool> m_pool;
 };

@@ -44,6 +44,12 @@ public:
     bool stopped(qsizetype destination) const { return m_stops.contains(destination); }
     // Counts `files` not copied into the stopped `destination`.
     void notCopied(qsizetype destination, qint64 files = 1);
+    // Why the stopped `destination` was stopped, and the files not copied there.
+    platform::SystemResult why(qsizetype destination) const
+    {
+        return m_stops.value(destination).why;
+    }
+    qint64 filesNotCopied(qsizetype destination) const { return m_stops.value(destination).files; }
 
     // The message for each stopped destination, in the order of
     // `destinations` (the plan's destination paths).

@@ -95,6 +95,9 @@ public:
     bool valid() const { return m_handle >= 0; }
     // Whether this user may make entries in the folder.
     bool canWriteInto() const;
+    // Whether this user may read the entry `name` (a link not followed is
+    // read as a link: always).
+    bool canRead(const NativeName &name, bool followLink) const;
     FileId id() const;
     // How the file system of this folder tells its entries apart.
     NameRules nameRules() const;

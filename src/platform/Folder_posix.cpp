@@ -255,6 +255,17 @@ bool Folder::canWriteInto() const
     return ::faccessat(int(m_handle), ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+bool Folder::canRead(const NativeName &name, bool followLink) const
+{
+    struct stat st;
+    if (::fstatat(int(m_handle), name.native().constData(), &st,
+                  followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode))
+        return true;
+    return ::faccessat(int(m_handle), name.native().constData(), R_OK, AT_EACCESS) == 0;
+}
+
 FileId Folder::id() const
 {
     if (!m_id.valid && m_handle >= 0) {

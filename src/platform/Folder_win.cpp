@@ -151,6 +151,20 @@ bool Folder::canWriteInto() const
     return valid();
 }
 
+bool Folder::canRead(const NativeName &name, bool followLink) const
+{
+    // Opened for reading as the copy opens it, then let go.
+    const QString path = joined(m_path, name.native());
+    const HANDLE file = ::CreateFileW(
+        wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
+        nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(file);
+    return true;
+}
+
 Folder Folder::openTargetChild(const NativeName &name, SystemResult *error) const
 {
     // Links in folders are made by their owners or administrators only.

@@ -23,8 +23,14 @@ public:
     std::function<void()> onYield;
     std::function<void(qint64 total, qint64 done)> onBytes;
     std::function<void(const QString &text)> onMessage; // as a message is shown
+    std::function<void(const QString &name)> onFileStarted;
 
-    void fileStarted(const QString &name) override { files.append(name); }
+    void fileStarted(const QString &name) override
+    {
+        files.append(name);
+        if (onFileStarted)
+            onFileStarted(name);
+    }
     void bytesCopied(qint64 total, qint64 done) override
     {
         if (onBytes)

@@ -484,9 +484,10 @@ void TestCopyJob::numberedNameTakenMeanwhile()
     const QString dst = dir.folder(QStringLiteral("dst"));
     dir.symlink(QStringLiteral("dst/a(1).txt"), QStringLiteral("nowhere"));
     Run r({source}, {dst}, 2);
+    // Taken once the job has chosen to copy, before the copy names its file.
     bool taken = false;
-    r.host.onBytes = [&](qint64, qint64 done) {
-        if (done == 0 && !taken)
+    r.host.onFileStarted = [&](const QString &) {
+        if (!taken)
             taken = QFile::copy(source, dst + QStringLiteral("/a.txt"));
     };
     r.run();
@@ -589,14 +590,18 @@ void TestCopyJob::cancelMarksTheRowInHandAndLater()
     const QString d1 = dir.folder(QStringLiteral("d1"));
     const QString d2 = dir.folder(QStringLiteral("d2"));
     Run r(rows, {d1, d2}, 1);
-    r.host.onYield = [&] { r.host.cancel = r.host.steps == 3; }; // during row 2
+    // During row 2, which goes to both destinations at once: what is
+    // there of it is whole, and nothing of row 3 is tried.
+    r.host.onYield = [&] { r.host.cancel = r.host.cancel || r.host.steps == 3; };
     r.run();
     QVERIFY(r.result.cancelled);
     QCOMPARE(r.result.IsNoCopyed, QList<bool>({false, true, true}));
-    QCOMPARE(r.host.steps, 3);
-    QVERIFY(QFile::exists(d1 + QStringLiteral("/2")));
-    QVERIFY(!QFile::exists(d2 + QStringLiteral("/2")));
-    QVERIFY(!QFile::exists(d1 + QStringLiteral("/3")));
+    QVERIFY(r.host.steps <= 4);
+    for (const QString &d : {d1, d2}) {
+        QCOMPARE(contentOf(d + QStringLiteral("/1")), QByteArray("1"));
+        QCOMPARE(contentOf(d + QStringLiteral("/2"), "2"), QByteArray("2"));
+        QVERIFY(!QFile::exists(d + QStringLiteral("/3")));
+    }
 }
 
 void TestCopyJob::moveDeletesOnlyWhatWasCopied_data()
@@ -826,7 +831,10 @@ void TestCopyJob::failingDestinationToldOnce()
     if (case_ == QLatin1String("refused") && permissionsIgnored())
         QSKIP("root writes into every folder");
     TestDir dir;
-    for (int i = 0; i < 10; ++i)
+    // More files than the run has in flight at once, so that some are
+    // still to be written when the destination goes.
+    const int treeFiles = 300;
+    for (int i = 0; i < treeFiles; ++i)
         dir.file(QStringLiteral("src/t/%1.txt").arg(i), "x");
     const QString single = dir.file(QStringLiteral("src/one.txt"), "1");
     const QString first = dir.folder(QStringLiteral("first"));
@@ -837,7 +845,8 @@ void TestCopyJob::failingDestinationToldOnce()
     if (case_ == QLatin1String("gone")) {
         copiedBefore = 3;
         r.host.onYield = [&] {
-            if (r.host.steps == copiedBefore && QFileInfo::exists(first))
+            // (Files written meanwhile may keep one try from removing it.)
+            if (r.host.steps >= copiedBefore && !removed && QFileInfo::exists(first))
                 removed = QDir(first).removeRecursively();
         };
     } else {
@@ -858,11 +867,14 @@ void TestCopyJob::failingDestinationToldOnce()
     if (case_ == QLatin1String("refused"))
         QCOMPARE(reason, platform::systemErrorText(EACCES));
 #endif
-    QCOMPARE(r.host.messages,
-             QStringList{CopyTexts::destinationStopped(first, reason, 11 - copiedBefore)});
+    // The files written into the first before it went count as copied.
+    if (copiedBefore > 0)
+        copiedBefore = int(r.result.filesDone) - (treeFiles + 1);
+    QCOMPARE(r.host.messages, QStringList{CopyTexts::destinationStopped(
+                                  first, reason, treeFiles + 1 - copiedBefore)});
     QCOMPARE(r.result.IsNoCopyed, (QList<bool>{true, true}));
-    QCOMPARE(r.host.steps, 22);
-    QCOMPARE(QDir(second + QStringLiteral("/t")).entryList(QDir::Files).size(), 10);
+    QCOMPARE(r.host.steps, 2 * (treeFiles + 1));
+    QCOMPARE(QDir(second + QStringLiteral("/t")).entryList(QDir::Files).size(), treeFiles);
     QVERIFY(QFileInfo::exists(second + QStringLiteral("/one.txt")));
     QVERIFY(r.deleteMoved().refusalText.isEmpty());
     QVERIFY(QFileInfo::exists(single));
