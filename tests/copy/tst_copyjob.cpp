@@ -64,6 +64,12 @@ private Q_SLOTS:
     void moveOfAFolderRowEndingWithASeparator();
     void failedListingIsTold();
     void folderMadeDuringTheCopy();
+    void cancelLeavesWholeCopiesOnly_data();
+    void cancelLeavesWholeCopiesOnly();
+    void questionsInTheOrderOfOneDestinationAfterAnother_data();
+    void questionsInTheOrderOfOneDestinationAfterAnother();
+    void moveKeepsASourceOneOfWhoseCopiesFailed();
+    void eachSourceReadOnce();
 };
 
 namespace {
@@ -842,12 +848,19 @@ void TestCopyJob::failingDestinationToldOnce()
     Run r({dir(QStringLiteral("src/t")), single}, {first, second}, 1, true);
     int copiedBefore = 0;
     [[maybe_unused]] bool removed = false;
+    [[maybe_unused]] bool tried = false;
     if (case_ == QLatin1String("gone")) {
         copiedBefore = 3;
         r.host.onYield = [&] {
-            // (Files written meanwhile may keep one try from removing it.)
-            if (r.host.steps >= copiedBefore && !removed && QFileInfo::exists(first))
+            // Files written meanwhile may keep one try from removing it;
+            // on Windows, which removes no folder the copy holds open, one
+            // try is made.
+            if (r.host.steps >= copiedBefore && !removed && !tried && QFileInfo::exists(first)) {
                 removed = QDir(first).removeRecursively();
+#ifdef Q_OS_WIN
+                tried = true;
+#endif
+            }
         };
     } else {
 #ifndef Q_OS_WIN
@@ -1208,6 +1221,222 @@ void TestCopyJob::folderMadeDuringTheCopy()
     QCOMPARE(r.result.IsNoCopyed, QList<bool>{false});
     QCOMPARE(r.deleteMoved().kept, QList<bool>{false});
     QVERIFY(!QFileInfo::exists(dir(QStringLiteral("t"))));
+}
+
+void TestCopyJob::cancelLeavesWholeCopiesOnly_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("kib");
+    // Large files are read on the job's thread and written by one thread
+    // per destination; small ones by the pool, many in flight.
+    QTest::newRow("large files") << 3 << 24 * 1024;
+    QTest::newRow("many small files") << 600 << 4;
+}
+
+// Cancel in a run into three destinations: whatever is there under a
+// final name is a whole copy, nothing of the run is left under another
+// name, and a move keeps every source.
+void TestCopyJob::cancelLeavesWholeCopiesOnly()
+{
+    QFETCH(int, files);
+    QFETCH(int, kib);
+    TestDir dir;
+    QHash<QString, QByteArray> data;
+    for (int i = 0; i < files; ++i) {
+        QByteArray bytes(kib * 1024, char('a' + i % 26));
+        bytes.prepend(QByteArray::number(i));
+        const QString name = QStringLiteral("%1.bin").arg(i);
+        dir.file(QStringLiteral("t/") + name, bytes);
+        data.insert(name, bytes);
+    }
+    const QStringList destinations = {dir.folder(QStringLiteral("d1")),
+                                      dir.folder(QStringLiteral("d2")),
+                                      dir.folder(QStringLiteral("d3"))};
+    Run r({dir(QStringLiteral("t"))}, destinations, 1, true);
+    // Some way into the run: after the first bytes of a large file, after
+    // a tenth of the small ones.
+    r.host.onBytes = [&](qint64 total, qint64 done) {
+        if (files < 10 && done > 0 && done < total)
+            r.host.cancel = true;
+    };
+    r.host.onYield = [&] {
+        if (files >= 10 && r.host.steps >= files * 3 / 10)
+            r.host.cancel = true;
+    };
+    r.run();
+    QVERIFY(r.result.cancelled);
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>{true});
+    int whole = 0;
+    for (const QString &destination : destinations) {
+        const QString folder = destination + QStringLiteral("/t");
+        for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                          QDir::System | QDir::NoDotAndDotDot)) {
+            QVERIFY2(data.contains(name), qPrintable(name));
+            QCOMPARE(contentOf(folder + u'/' + name), data.value(name));
+            ++whole;
+        }
+    }
+    QVERIFY(whole < files * 3);
+    QVERIFY(r.deleteMoved().refusalText.isEmpty());
+    QCOMPARE(QDir(dir(QStringLiteral("t"))).entryList(QDir::Files).size(), files);
+}
+
+void TestCopyJob::questionsInTheOrderOfOneDestinationAfterAnother_data()
+{
+    QTest::addColumn<QList<int>>("answers");
+    const auto yes = int(Answer::Yes), no = int(Answer::No), noToAll = int(Answer::NoToAll),
+               cancel = int(Answer::Cancel);
+    QTest::newRow("yes to every one") << QList<int>{yes, yes, yes, yes, yes, yes};
+    QTest::newRow("no and yes in turn") << QList<int>{no, yes, no, yes, no, yes};
+    QTest::newRow("no to all at the second") << QList<int>{yes, noToAll};
+    QTest::newRow("cancel at the first") << QList<int>{cancel};
+    QTest::newRow("cancel in the second destination") << QList<int>{no, yes, cancel};
+    QTest::newRow("no to all in the last destination") << QList<int>{yes, no, yes, no, noToAll};
+}
+
+// In the ask mode the questions of a tree going into three destinations
+// at once come one at a time in the order, and with the effect, that a run
+// into one destination after another gives: destination by destination,
+// each in the order of the walk (a folder's files, then its subfolders).
+// The reference is that run's rules applied to the fixture.
+void TestCopyJob::questionsInTheOrderOfOneDestinationAfterAnother()
+{
+    QFETCH(QList<int>, answers);
+    TestDir dir;
+    for (const char *name : {"t/a.txt", "t/b.txt", "t/sub/c.txt", "t/sub/d.txt", "t/e.txt"})
+        dir.file(QLatin1String(name), "new");
+    const QStringList destinations = {dir.folder(QStringLiteral("d1")),
+                                      dir.folder(QStringLiteral("d2")),
+                                      dir.folder(QStringLiteral("d3"))};
+    // The old targets: two in each destination.
+    const QList<QStringList> old = {strings({"a.txt", "sub/c.txt"}), strings({"b.txt", "e.txt"}),
+                                    strings({"a.txt", "sub/d.txt"})};
+    for (int d = 0; d < 3; ++d) {
+        for (const QString &name : old[d])
+            dir.file(QStringLiteral("d%1/t/").arg(d + 1) + name, "old");
+    }
+    // The walk's order: the files of a folder as it lists them, then its
+    // subfolders.
+    QStringList walk;
+    const auto filesOf = [](const QString &folder, const QString &prefix) {
+        QStringList names;
+        for (const platform::FolderEntry &entry : platform::Folder::open(folder).list()) {
+            if (entry.kind != platform::EntryKind::Folder)
+                names << prefix + entry.name.text();
+        }
+        return names;
+    };
+    walk << filesOf(dir(QStringLiteral("t")), QString())
+         << filesOf(dir(QStringLiteral("t/sub")), QStringLiteral("sub/"));
+
+    // One destination after another.
+    QStringList questions;
+    QList<QStringList> expected(3);
+    bool keepAll = false, overwrite = false;
+    qsizetype next = 0;
+    for (int d = 0; d < 3; ++d) {
+        for (const QString &name : std::as_const(walk)) {
+            const bool there = old[d].contains(name);
+            bool replaced = !there;
+            if (there && !keepAll && !overwrite) {
+                const QString folder =
+                    QFileInfo(destinations[d] + QStringLiteral("/t/") + name).absolutePath();
+                questions << CopyTexts::overwriteQuestion(QDir::toNativeSeparators(folder),
+                                                          QFileInfo(name).fileName());
+                const int answer = next < answers.size() ? answers[next] : int(Answer::Yes);
+                ++next;
+                replaced = answer == int(Answer::Yes) || answer == int(Answer::Cancel);
+                keepAll = answer == int(Answer::NoToAll);
+                overwrite = answer == int(Answer::Cancel);
+            } else if (there) {
+                replaced = overwrite;
+            }
+            expected[d] << name + (replaced ? QStringLiteral(" = new") : QStringLiteral(" = old"));
+        }
+        expected[d].sort();
+    }
+
+    Run r({dir(QStringLiteral("t"))}, destinations, 0);
+    for (const int answer : std::as_const(answers))
+        r.host.answers.enqueue(Answer(answer));
+    r.run();
+    QCOMPARE(r.host.questions, questions);
+    for (int d = 0; d < 3; ++d) {
+        QStringList tree = treeOf(destinations[d] + QStringLiteral("/t"));
+        tree.removeAll(QStringLiteral("sub/"));
+        QCOMPARE(tree, expected[d]);
+    }
+    QCOMPARE(r.result.mode, overwrite ? OverwriteMode::Overwrite : OverwriteMode::Ask);
+}
+
+// A move into three destinations where one copy of one file fails: the
+// failure is told once, the other copies are all made, and the row, not
+// copied completely, is kept whole.
+void TestCopyJob::moveKeepsASourceOneOfWhoseCopiesFailed()
+{
+    TestDir dir;
+    for (const char *name : {"t/a.txt", "t/b.txt", "t/sub/c.txt"})
+        dir.file(QLatin1String(name), "data");
+    const QStringList destinations = {dir.folder(QStringLiteral("d1")),
+                                      dir.folder(QStringLiteral("d2")),
+                                      dir.folder(QStringLiteral("d3"))};
+    // A folder where the second destination's copy of b.txt would go.
+    dir.file(QStringLiteral("d2/t/b.txt/inside"), "x");
+    Run r({dir(QStringLiteral("t"))}, destinations, 1, true);
+    r.run();
+    QCOMPARE(r.host.messages,
+             QStringList{CopyTexts::failure(
+                 dir(QStringLiteral("t/b.txt")),
+                 QDir::toNativeSeparators(destinations[1] + QStringLiteral("/t")))});
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>{true});
+    QCOMPARE(r.result.filesDone, qint64(8));
+    QCOMPARE(r.result.filesNotDone, qint64(1));
+    QVERIFY(r.deleteMoved().refusalText.isEmpty());
+    QCOMPARE(treeOf(dir(QStringLiteral("t"))),
+             strings({"a.txt = data", "b.txt = data", "sub/", "sub/c.txt = data"}));
+    for (const QString &destination : destinations)
+        QCOMPARE(contentOf(destination + QStringLiteral("/t/sub/c.txt")), QByteArray("data"));
+}
+
+// Each source is read once, whatever the number of destinations: the bytes
+// the run reads are the sources' size once (one destination alone may let
+// the kernel copy, reading nothing through the program).
+void TestCopyJob::eachSourceReadOnce()
+{
+#ifdef Q_OS_LINUX
+    TestDir dir;
+    qint64 size = 0;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray bytes(i < 2 ? 9 << 20 : (i + 1) * 1000, 'z');
+        dir.file(QStringLiteral("t/%1.bin").arg(i), bytes);
+        size += bytes.size();
+    }
+    const QStringList destinations = {dir.folder(QStringLiteral("d1")),
+                                      dir.folder(QStringLiteral("d2")),
+                                      dir.folder(QStringLiteral("d3"))};
+    const auto readBytes = [] {
+        QFile io(QStringLiteral("/proc/self/io"));
+        if (!io.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : io.readAll().split('\n')) {
+            if (line.startsWith("rchar: "))
+                return line.mid(7).toLongLong();
+        }
+        return qint64(-1);
+    };
+    Run r({dir(QStringLiteral("t"))}, destinations, 1);
+    const qint64 before = readBytes();
+    if (before < 0)
+        QSKIP("no /proc/self/io here");
+    r.run();
+    const qint64 read = readBytes() - before;
+    QCOMPARE(r.result.filesDone, qint64(120));
+    // The listings and the run's other reads are small beside the data.
+    QVERIFY2(read >= size && read < size + size / 20,
+             qPrintable(QStringLiteral("%1 read for %2").arg(read).arg(size)));
+#else
+    QSKIP("the bytes a process reads are told by Linux");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCopyJob)
