@@ -2,10 +2,12 @@
 # Runs the test suite built in the folder given (build/ by default). Started
 # as root, the suite runs as the unprivileged user "fanfile-test", so that
 # tests of denied access are real (root ignores permissions); the tests that
-# mount a small file system then run once more as root.
+# mount a small file system then run once more as root. Further arguments
+# go to ctest (for instance -R to run some of the tests only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
+shift || true
 
 run=()
 if [ "$(id -u)" -eq 0 ]; then
@@ -19,9 +21,9 @@ if [ "$(id -u)" -eq 0 ]; then
         echo "note: $user cannot reach $(pwd)/$dir; the suite runs as root and skips the access tests" >&2
     fi
 fi
-"${run[@]}" ctest --test-dir "$dir" --output-on-failure -j2
+"${run[@]}" ctest --test-dir "$dir" --output-on-failure -j2 "$@"
 if ((${#run[@]})); then
     # Tests that mount a small file system (disk full, copies across file
     # systems) can only do so as root: run those once more as root.
-    ctest --test-dir "$dir" --output-on-failure -L mounts
+    ctest --test-dir "$dir" --output-on-failure -L mounts "$@"
 fi
