@@ -45,12 +45,33 @@ xvfb=$!
 # what is not Unicode from the locale, and names files in UTF-8.
 wine_env=(env HOME="$home" WINEPREFIX="$home/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
           DISPLAY="$display" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 QT_QPA_PLATFORM=windows)
+# FAT drives (fusefat, as root), which the tests name in FANFILE_FAT (16
+# MiB: a target that refuses to set attributes, as a FAT stick does under
+# Wine) and FANFILE_SMALL_FAT (1 MiB: one that fills up). fusefat takes
+# ASCII names only.
+fat_mounts=()
 cleanup() {
     kill "$xvfb" 2>/dev/null || true
     "${run[@]}" "${wine_env[@]}" "$wineserver" -k 2>/dev/null || true
+    for mounted in "${fat_mounts[@]}"; do
+        fusermount -u "$mounted" 2>/dev/null || umount -l "$mounted" 2>/dev/null || true
+    done
     rm -rf "$home"
 }
 trap cleanup EXIT
+if [ "$(id -u)" -eq 0 ] && command -v fusefat >/dev/null && [ -e /dev/fuse ]; then
+    for fat in FANFILE_FAT:16M FANFILE_SMALL_FAT:1M; do
+        folder=$home/${fat%%:*}
+        mkdir "$folder"
+        truncate -s "${fat#*:}" "$folder.img"
+        mkfs.vfat "$folder.img" >/dev/null
+        if fusefat -o "rw+,allow_other,uid=$(id -u "$user"),gid=$(id -g "$user")" \
+            "$folder.img" "$folder" >/dev/null 2>&1; then
+            fat_mounts+=("$folder")
+            wine_env+=("${fat%%:*}=Z:${folder//\//\\}")
+        fi
+    done
+fi
 "${run[@]}" "${wine_env[@]}" "$wine" wineboot --init >/dev/null 2>&1 || true
 
 failed=0

@@ -317,6 +317,8 @@ CopyResult CopyJob::run()
             note(RunItem::Kind::DestinationStopped, d, {}, m_plan.destinations.at(d),
                  m_stops.why(d).errorText, m_stops.filesNotCopied(d));
     }
+    for (const QString &text : m_attributes.messages(m_plan.destinations, m_plan.move))
+        showMessage(text);
     // A source whose copy a later source of the run replaced (at the user's
     // word) is no longer copied completely.
     for (const qsizetype row : m_ledger.replacedRows())
@@ -1229,6 +1231,10 @@ bool CopyJob::copied(const platform::CopyOutcome &outcome, Ticket &ticket, qsize
     const QString place = m_ledger.noteCopy(outcome, side.target, m_row);
     if (outcome.target.valid)
         m_written->add(outcome.target);
+    // A target that refused the attributes has the data without them: told
+    // once per destination at the end.
+    if (!outcome.attributesError.ok())
+        m_attributes.note(side.destination, outcome.attributesError);
     if (node.record) {
         m_moved.noteWritten(outcome.target, side.targetId.device, m_ledger.rulesOf(side.target),
                             place);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "copy/AttributeNotices.h"
 #include "copy/DestinationStops.h"
 #include "copy/MoveRecord.h"
 #include "copy/OverwriteMode.h"
@@ -157,6 +158,7 @@ private:
     // Destinations the run stopped trying (no space, gone, read-only,
     // refused): why, and how many files were not copied there.
     DestinationStops m_stops;
+    AttributeNotices m_attributes;    // destinations that refused the copies' attributes
     platform::DurableWrite m_durable; // for a move: the file systems written
     MoveRecord m_moved;
     // What the run did not do, and its counts.

@@ -73,6 +73,18 @@ QString destinationStopped(const QString &destination, const QString &systemText
            QStringLiteral("このコピー先にコピーできなかったファイル: %1 個").arg(files);
 }
 
+QString attributesNotSet(const QString &destination, const QString &systemText, qint64 files,
+                         bool move)
+{
+    return quoted(destination) +
+           (move ? QStringLiteral("ではファイルの属性(読み取り専用、隠しファイルなど)を設定できない"
+                                  "ため、属性なしでコピーし、移動元は削除せずに残しました。")
+                 : QStringLiteral("ではファイルの属性(読み取り専用、隠しファイルなど)を設定できない"
+                                  "ため、属性なしでコピーしました。")) +
+           QLatin1Char('\n') + systemText + QLatin1Char('\n') +
+           QStringLiteral("属性なしでコピーしたファイル: %1 個").arg(files);
+}
+
 QString folderRefused(const QString &folder, const QString &systemText, qint64 files)
 {
     return quoted(folder) +

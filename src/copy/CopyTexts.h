@@ -17,6 +17,11 @@ QString notDurable(const QString &destination, const QString &systemText);
 QString keptAfterMove(const QStringList &sources);
 QString waitingForDisk();
 QString destinationStopped(const QString &destination, const QString &systemText, qint64 files);
+// The files copied into `destination` without their attributes, which its
+// file system refused, with the system's reason; `move` tells that their
+// sources were kept.
+QString attributesNotSet(const QString &destination, const QString &systemText, qint64 files,
+                         bool move);
 QString folderRefused(const QString &folder, const QString &systemText, qint64 files);
 QString rootWithoutName(const QString &source);
 QString notEnoughSpace(const QStringList &destinations, qint64 shortfall);

@@ -47,6 +47,10 @@ struct CopyOutcome {
     // the copy grants no more than the source did, but it does not carry
     // everything the source has.
     bool attributesLost = false;
+    // Done: the system's reason when the target took none of the source's
+    // attributes (a file system or a share that refuses them; Windows), so
+    // that the copy is there without them; else ok().
+    SystemResult attributesError;
 
     bool done() const { return status == CopyStatus::Done; }
 };

@@ -1,6 +1,6 @@
 #include "platform/FileCopy.h"
 
-#include "platform/FileCopy_p.h"
+#include "platform/FileCopy_win_p.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
 #include "platform/WinSupport_p.h"
@@ -14,6 +14,9 @@
 
 namespace platform {
 
+using filecopy::SourceFile;
+using filecopy::TargetPlace;
+using filecopy::TargetWrite;
 using win::Handle;
 using win::joined;
 using win::wide;
@@ -100,15 +103,30 @@ DWORD attributesHeld(DWORD source, DWORD got, bool &lost)
 }
 
 // Gives the finished temporary entry at `path` the attributes of the source
-// in place of its own, and reads them back.
-DWORD takeAttributes(const QString &path, DWORD source, bool &lost)
+// in place of its own, and reads them back. A target that refuses to set
+// them (FAT under Wine, a share) keeps the copy as it is when it shows
+// nothing the source does not: `lost` when it lacks one the user sees (a
+// read-only one too), with the system's reason in `why`. A copy left with
+// an attribute the source has not (the temporary file's hidden one) fails.
+DWORD takeAttributes(const QString &path, DWORD source, bool &lost, SystemResult &why)
 {
     DWORD got = INVALID_FILE_ATTRIBUTES;
-    if (const DWORD error = win::setAttributes(path, source & ~FILE_ATTRIBUTE_TEMPORARY, &got))
-        return error;
+    const DWORD refused = win::setAttributes(path, source & ~FILE_ATTRIBUTE_TEMPORARY, &got);
+    if (refused != 0)
+        got = ::GetFileAttributesW(wide(path));
     if (got == INVALID_FILE_ATTRIBUTES)
         return ::GetLastError();
-    return attributesHeld(source, got, lost);
+    if (refused == 0)
+        return attributesHeld(source, got, lost);
+    const DWORD wanted = source & win::SeenAttributes;
+    const DWORD have = got & win::SeenAttributes;
+    if (have & ~wanted)
+        return refused;
+    if (wanted & ~have) {
+        lost = true;
+        why = SystemResult::fromNative(int(refused));
+    }
+    return 0;
 }
 
 // The identity of the open entry where the file system gives one that
@@ -131,15 +149,6 @@ FileId lastingIdOf(const QString &path)
     Handle h(win::openForAttributes(path, false));
     return h.valid() ? lastingIdOf(h.get()) : FileId{};
 }
-
-// Where a copy goes: the target's path, numbered on as the rule says, and
-// the identity of the entry a replace replaces.
-struct TargetPlace {
-    QString folder;
-    QString path;
-    quint64 n = 0;
-    FileId replaced;
-};
 
 // Whether the entry at `place.path` may be replaced: an empty outcome
 // (Done) lets the replace go on, noting what it replaces; a folder, an entry
@@ -271,11 +280,8 @@ DWORD copyData(HANDLE in, HANDLE out, qint64 total, const CopyProgress &progress
             return ::GetLastError();
         if (read == 0)
             return 0;
-        DWORD written = 0;
-        if (!::WriteFile(out, buffer.data(), read, &written, nullptr))
-            return ::GetLastError();
-        if (written != read)
-            return ERROR_DISK_FULL;
+        if (const DWORD error = filecopy::writeData(out, buffer.data(), read))
+            return error;
         done += read;
         total = qMax(total, done);
         if (progress && !progress(total, done)) {
@@ -361,61 +367,26 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
                         const NameCandidate &candidate, const CopyProgress &progress,
                         const KeepEntry &keep)
 {
-    const QString sourcePath = joined(FolderPrivate::path(from), name.native());
-    Handle in(::CreateFileW(wide(sourcePath), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN |
-                                (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
-                            nullptr));
-    if (!in.valid())
-        return failed(::GetLastError());
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(in.get(), &info))
-        return failed(::GetLastError());
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        return failed(win::IsFolderError);
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        return failed(ERROR_NOT_SUPPORTED);
-    const FileStamp source = win::stampOf(in.get());
-
+    SourceFile source;
+    if (const DWORD error = filecopy::openSource(from, name, followLink, source))
+        return failed(error);
     // The target as it is now: refused before any data moves.
-    TargetPlace place;
-    CopyOutcome refusal = prepareTarget(to, target, rule, candidate, source.id, keep, place);
-    if (!refusal.done())
+    TargetWrite write;
+    write.to = {&to, target, rule, candidate, keep};
+    CopyOutcome refusal;
+    if (!filecopy::openTarget(write, source, refusal))
         return refusal;
-
-    QString tempPath;
-    Handle out(createTemporary(place.folder, tempPath));
-    if (!out.valid())
-        return failed(::GetLastError());
-    const FileId written = lastingIdOf(out.get());
     bool cancelled = false;
-    bool lost = false;
-    DWORD error = copyData(in.get(), out.get(), source.size, progress, cancelled);
-    // Before the time is set: writing a stream counts as writing the file.
-    if (error == 0 && !cancelled)
-        error = win::copyStreams(sourcePath, tempPath, out.get(), lost);
-    if (error == 0 && !cancelled) {
-        // The copy keeps the source's time and reaches the disk before it
-        // takes the target's name: a move deletes its source only after that.
-        if (!::SetFileTime(out.get(), nullptr, nullptr, &info.ftLastWriteTime) ||
-            !::FlushFileBuffers(out.get()))
-            error = ::GetLastError();
-    }
-    out.reset();
-    bool attributesLost = false;
-    if (error == 0 && !cancelled)
-        error = takeAttributes(tempPath, info.dwFileAttributes, attributesLost);
-    lost = lost || attributesLost;
-    if (error != 0 || cancelled) {
-        removeTemporary(tempPath, false);
-        return cancelled ? withStatus(CopyStatus::Cancelled) : failed(error);
-    }
-
+    DWORD error =
+        copyData(source.in.get(), write.out.get(), source.stamp.size, progress, cancelled);
+    if (cancelled)
+        return filecopy::dropTarget(write, withStatus(CopyStatus::Cancelled));
+    if (error == 0)
+        error = filecopy::finishTarget(write, source);
+    if (error != 0)
+        return filecopy::dropTarget(write, failed(error));
     // The new name, taken only now.
-    return committedCopy(tempPath, place, rule, candidate, false, {source, sourcePath, followLink},
-                         lost, keep, written);
+    return filecopy::commitTarget(write, source);
 }
 
 // The start of a reparse point's data: a junction's (mount point's) and a
@@ -575,6 +546,89 @@ CopyOutcome copyLink(const Folder &from, const NativeName &name, const Folder &t
 } // namespace
 
 namespace filecopy {
+
+DWORD openSource(const Folder &from, const NativeName &name, bool followLink, SourceFile &source)
+{
+    source.path = joined(FolderPrivate::path(from), name.native());
+    source.followLink = followLink;
+    source.in.reset(::CreateFileW(wide(source.path), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN |
+                                      (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
+                                  nullptr));
+    if (!source.in.valid() || !::GetFileInformationByHandle(source.in.get(), &source.info))
+        return ::GetLastError();
+    if (source.info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return win::IsFolderError;
+    if (source.info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return ERROR_NOT_SUPPORTED;
+    source.stamp = win::stampOf(source.in.get());
+    return 0;
+}
+
+bool openTarget(TargetWrite &write, const SourceFile &source, CopyOutcome &outcome)
+{
+    const CopyTarget &to = write.to;
+    outcome = prepareTarget(*to.folder, to.name, to.rule, to.candidate, source.stamp.id, to.keep,
+                            write.place);
+    if (!outcome.done())
+        return false;
+    write.out.reset(createTemporary(write.place.folder, write.tempPath));
+    if (!write.out.valid()) {
+        outcome = failed(SystemResult::fromNative(int(::GetLastError())));
+        return false;
+    }
+    write.written = lastingIdOf(write.out.get());
+    return true;
+}
+
+DWORD writeData(HANDLE out, const char *data, DWORD size)
+{
+    DWORD written = 0;
+    if (!::WriteFile(out, data, size, &written, nullptr))
+        return ::GetLastError();
+    return written == size ? 0 : ERROR_DISK_FULL;
+}
+
+DWORD finishTarget(TargetWrite &write, const SourceFile &source)
+{
+    // Before the time is set: writing a stream counts as writing the file.
+    DWORD error = win::copyStreams(source.path, write.tempPath, write.out.get(), write.lost);
+    // The copy keeps the source's time and reaches the disk before it takes
+    // the target's name: a move deletes its source only after that.
+    if (error == 0 &&
+        (!::SetFileTime(write.out.get(), nullptr, nullptr, &source.info.ftLastWriteTime) ||
+         !::FlushFileBuffers(write.out.get())))
+        error = ::GetLastError();
+    write.out.reset();
+    if (error == 0)
+        error = takeAttributes(write.tempPath, source.info.dwFileAttributes, write.lost,
+                               write.attributesError);
+    return error;
+}
+
+CopyOutcome commitTarget(TargetWrite &write, const SourceFile &source)
+{
+    const CopyTarget &to = write.to;
+    write.out.reset();
+    CopyOutcome outcome = committedCopy(write.tempPath, write.place, to.rule, to.candidate, false,
+                                        {source.stamp, source.path, source.followLink}, write.lost,
+                                        to.keep, write.written);
+    if (outcome.done())
+        outcome.attributesError = write.attributesError;
+    write.tempPath.clear(); // committed, or removed by the commit
+    return outcome;
+}
+
+CopyOutcome dropTarget(TargetWrite &write, const CopyOutcome &outcome)
+{
+    write.out.reset();
+    if (!write.tempPath.isEmpty())
+        removeTemporary(write.tempPath, false);
+    write.tempPath.clear();
+    return outcome;
+}
 
 SystemResult failure(ErrorKind kind)
 {

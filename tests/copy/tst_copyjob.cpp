@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void questionsInTheOrderOfOneDestinationAfterAnother();
     void moveKeepsASourceOneOfWhoseCopiesFailed();
     void eachSourceReadOnce();
+    void refusedAttributesToldOncePerDestination_data();
+    void refusedAttributesToldOncePerDestination();
 };
 
 namespace {
@@ -1436,6 +1439,70 @@ void TestCopyJob::eachSourceReadOnce()
              qPrintable(QStringLiteral("%1 read for %2").arg(read).arg(size)));
 #else
     QSKIP("the bytes a process reads are told by Linux");
+#endif
+}
+
+void TestCopyJob::refusedAttributesToldOncePerDestination_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::newRow("copy") << false;
+    QTest::newRow("move") << true;
+}
+
+// A destination that refuses to set attributes (a FAT drive under Wine)
+// gets the files without them and one message with the system's reason at
+// the end; the other destination gets them whole. A move keeps the sources
+// whose attributes were lost and moves the rest.
+void TestCopyJob::refusedAttributesToldOncePerDestination()
+{
+#ifndef Q_OS_WIN
+    QSKIP("the attributes a target refuses are Windows's (read-only, hidden, system)");
+#else
+    QFETCH(bool, move);
+    const QString fat = qEnvironmentVariable("FANFILE_FAT");
+    if (fat.isEmpty())
+        QSKIP("no FAT drive (scripts/test-windows.sh mounts one and names it in FANFILE_FAT)");
+    QTemporaryDir onFat(QDir::fromNativeSeparators(fat) + QStringLiteral("/job-XXXXXX"));
+    QVERIFY(onFat.isValid());
+    const QString fatDestination = QDir::toNativeSeparators(onFat.path());
+    TestDir dir;
+    // fusefat takes ASCII names only.
+    const QStringList names = strings({"readonly.txt", "hidden.txt", "plain.txt"});
+    const DWORD attributes[] = {FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_HIDDEN,
+                                FILE_ATTRIBUTE_NORMAL};
+    QStringList rows;
+    for (int i = 0; i < 3; ++i) {
+        rows << dir.file(QStringLiteral("src/") + names[i], names[i].toUtf8());
+        QVERIFY(::SetFileAttributesW(reinterpret_cast<const wchar_t *>(rows.last().utf16()),
+                                     attributes[i]));
+    }
+    const QString other = dir.folder(QStringLiteral("d2"));
+    Run r(rows, {fatDestination, other}, 1, move);
+    r.run();
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>(3, false));
+    QCOMPARE(r.host.messages.size(), 1);
+    const QString reason = r.host.messages.first().section(QLatin1Char('\n'), 1, 1);
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(r.host.messages,
+             QStringList{CopyTexts::attributesNotSet(fatDestination, reason, 2, move)});
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(contentOf(fatDestination + QLatin1Char('\\') + names[i]), names[i].toUtf8());
+        const QString copy = other + QLatin1Char('\\') + names[i];
+        QCOMPARE(contentOf(copy), names[i].toUtf8());
+        QCOMPARE(::GetFileAttributesW(reinterpret_cast<const wchar_t *>(copy.utf16())) &
+                     (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+                 attributes[i] & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+        ::SetFileAttributesW(reinterpret_cast<const wchar_t *>(copy.utf16()),
+                             FILE_ATTRIBUTE_NORMAL);
+    }
+    if (move) {
+        const MovePassResult pass = r.deleteMoved();
+        QCOMPARE(pass.kept, (QList<bool>{true, true, false}));
+        QVERIFY(QFile::exists(rows[0]) && QFile::exists(rows[1]));
+        QVERIFY(!QFile::exists(rows[2]));
+    }
+    for (const QString &row : std::as_const(rows))
+        ::SetFileAttributesW(reinterpret_cast<const wchar_t *>(row.utf16()), FILE_ATTRIBUTE_NORMAL);
 #endif
 }
 

@@ -1,5 +1,6 @@
 // The Windows side of the platform layer against the real file system:
 // what the program relies on where Windows differs from POSIX.
+#include "platform/FanOutCopy.h"
 #include "platform/FileCopy.h"
 #include "platform/FileRemoval.h"
 #include "platform/FileSystem.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <windows.h>
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void refusedTargets();
     void sameFile();
     void namedStreamsTravel();
+    void attributesRefusedByTheTarget_data();
+    void attributesRefusedByTheTarget();
     void copiesKnownByIdentity();
     void missingTargetFolder();
     void listingWithJapaneseNames();
@@ -247,6 +251,87 @@ void TestWinPlatform::copiesKnownByIdentity()
     QVERIFY(second.target.valid && !(second.target == first.target));
     // Windows names the file as the rename asked, Wine keeps the long name.
     QCOMPARE(contentOf(dir(str("out\\") + alias)), QByteArray("second"));
+}
+
+void TestWinPlatform::attributesRefusedByTheTarget_data()
+{
+    QTest::addColumn<DWORD>("attributes");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("targets");
+    const DWORD none = FILE_ATTRIBUTE_NORMAL;
+    const DWORD readOnly = FILE_ATTRIBUTE_READONLY;
+    const DWORD hidden = FILE_ATTRIBUTE_HIDDEN;
+    const qint64 large = 6 * 1024 * 1024; // more than one chunk of the fanned-out copy
+    QTest::newRow("none, one target") << none << qint64(5000) << 1;
+    QTest::newRow("read-only, one target") << readOnly << qint64(5000) << 1;
+    QTest::newRow("hidden, one target") << hidden << qint64(5000) << 1;
+    QTest::newRow("none, three targets") << none << qint64(5000) << 3;
+    QTest::newRow("read-only, three targets") << readOnly << qint64(5000) << 3;
+    QTest::newRow("read-only, three targets, large") << readOnly << large << 3;
+    QTest::newRow("hidden, three targets, large") << hidden << large << 3;
+}
+
+// A target that refuses to set attributes (a FAT drive under Wine; a share
+// on Windows) gets the copy without them, told with the system's reason;
+// a source with none to lose copies as anywhere; the other targets of the
+// same copy get every attribute; nothing temporary is left. (fusefat takes
+// ASCII names only.)
+void TestWinPlatform::attributesRefusedByTheTarget()
+{
+    QFETCH(DWORD, attributes);
+    QFETCH(qint64, size);
+    QFETCH(int, targets);
+    const QString fat = qEnvironmentVariable("FANFILE_FAT");
+    if (fat.isEmpty())
+        QSKIP("no FAT drive (scripts/test-windows.sh mounts one and names it in FANFILE_FAT)");
+    QTemporaryDir onFat(QDir::fromNativeSeparators(fat) + QStringLiteral("/attrs-XXXXXX"));
+    QVERIFY(onFat.isValid());
+    TestDir dir;
+    const QByteArray data = pattern(size);
+    const QString source = QDir::toNativeSeparators(dir.file(str("元/attributes.txt"), data));
+    QVERIFY(::SetFileAttributesW(wide(source), attributes));
+    QStringList paths{QDir::toNativeSeparators(onFat.path())};
+    for (int i = 1; i < targets; ++i)
+        paths << QDir::toNativeSeparators(dir.folder(QStringLiteral("to%1").arg(i)));
+    std::vector<platform::Folder> folders;
+    for (const QString &path : std::as_const(paths))
+        folders.push_back(platform::Folder::open(path));
+    std::vector<platform::CopyTarget> to;
+    for (const platform::Folder &folder : folders) {
+        QVERIFY(folder.valid());
+        to.push_back({&folder,
+                      platform::NativeName::fromText(str("attributes.txt")),
+                      platform::TargetRule::FailIfExists,
+                      {},
+                      {}});
+    }
+    const platform::Folder from = platform::Folder::open(dir(str("元")));
+
+    const std::vector<platform::CopyOutcome> outcomes =
+        platform::copyEntryToTargets(from, platform::NativeName::fromText(str("attributes.txt")),
+                                     platform::EntryKind::File, false, to);
+
+    const DWORD seen = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    for (int i = 0; i < targets; ++i) {
+        const platform::CopyOutcome &outcome = outcomes[size_t(i)];
+        QVERIFY2(outcome.done(), qPrintable(outcome.error.errorText));
+        const QString copy = paths[i] + str("\\attributes.txt");
+        QVERIFY(contentOf(copy) == data);
+        QCOMPARE(entriesOf(paths[i]), QStringList{str("attributes.txt")});
+        const DWORD got = ::GetFileAttributesW(wide(copy)) & seen;
+        if (i > 0 || attributes == FILE_ATTRIBUTE_NORMAL) {
+            QCOMPARE(got, attributes & seen);
+            QVERIFY(!outcome.attributesLost);
+            QVERIFY(outcome.attributesError.ok());
+        } else {
+            QCOMPARE(got, DWORD(0));
+            QVERIFY(outcome.attributesLost);
+            QVERIFY(!outcome.attributesError.ok());
+            QVERIFY(!outcome.attributesError.errorText.isEmpty());
+        }
+        ::SetFileAttributesW(wide(copy), FILE_ATTRIBUTE_NORMAL);
+    }
+    ::SetFileAttributesW(wide(source), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Every named stream of a file travels with its copy, data and all, as the
