@@ -4,14 +4,19 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QMap>
 #include <QTest>
 
 #include <cerrno>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using platform::CopyStatus;
 using platform::CopyTarget;
@@ -42,9 +47,17 @@ QStringList entriesOf(const QString &folder)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// The bytes this process has read through read calls so far.
+// The bytes this process has read through read calls so far, or -1 where
+// the system does not tell (Wine counts nothing).
 qint64 bytesRead()
 {
+#ifdef Q_OS_WIN
+    IO_COUNTERS counters;
+    if (!::GetProcessIoCounters(::GetCurrentProcess(), &counters) ||
+        counters.ReadTransferCount == 0)
+        return -1;
+    return qint64(counters.ReadTransferCount);
+#else
     QFile io(QStringLiteral("/proc/self/io"));
     if (!io.open(QIODevice::ReadOnly))
         return -1;
@@ -53,8 +66,28 @@ qint64 bytesRead()
             return line.mid(6).trimmed().toLongLong();
     }
     return -1;
+#endif
 }
 
+#ifdef Q_OS_WIN
+const wchar_t *wide(const QString &path)
+{
+    return reinterpret_cast<const wchar_t *>(path.utf16());
+}
+
+// The modification time of the file at `path` in nanoseconds, -1 when
+// there is none.
+qint64 modifiedOf(const QString &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(wide(path), GetFileExInfoStandard, &data))
+        return -1;
+    // 100-nanosecond intervals since 1601.
+    const qint64 intervals =
+        (qint64(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return (intervals - 11644473600LL * 10000000) * 100;
+}
+#else
 struct StatOf {
     struct stat st;
     bool ok;
@@ -64,8 +97,29 @@ struct StatOf {
     }
 };
 
+qint64 modifiedOf(const QString &path)
+{
+    const StatOf st(path);
+    return st.ok ? qint64(st.st.st_mtim.tv_sec) * 1000000000 + st.st.st_mtim.tv_nsec : -1;
+}
+#endif
+
+// What a copy carries of its source besides the data, as the user sees
+// it: the permission bits, or the read-only attribute on Windows.
+int seenModeOf(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return int(::GetFileAttributesW(wide(path)) & FILE_ATTRIBUTE_READONLY);
+#else
+    const StatOf st(path);
+    return st.ok ? int(st.st.st_mode & 07777) : -1;
+#endif
+}
+
 // A source file of `size` bytes: random data, or with `sparse` a hole with
-// random data at 1 MiB and just before the end of a larger hole.
+// random data at 1 MiB and just before the end of a larger hole. It is
+// read-only for all but its owner (read-only on Windows), and has a time
+// with nanoseconds (100 on Windows).
 QString makeSource(TestDir &dir, qint64 size, bool sparse)
 {
     const QString path = dir(QStringLiteral("source/file"));
@@ -81,9 +135,22 @@ QString makeSource(TestDir &dir, qint64 size, bool sparse)
             f.write(randomData(MiB));
         }
     }
+#ifdef Q_OS_WIN
+    {
+        // 2020-09-13 12:26:40.1234567 UTC in 100-nanosecond intervals since 1601.
+        const qint64 intervals = (1600000000LL + 11644473600LL) * 10000000 + 1234567;
+        const FILETIME time{DWORD(intervals), DWORD(intervals >> 32)};
+        const HANDLE h =
+            ::CreateFileW(wide(path), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ::SetFileTime(h, nullptr, nullptr, &time);
+        ::CloseHandle(h);
+        ::SetFileAttributesW(wide(path), FILE_ATTRIBUTE_READONLY);
+    }
+#else
     ::chmod(QFile::encodeName(path).constData(), 0640);
     const struct timespec times[2] = {{0, UTIME_OMIT}, {1600000000, 123456789}};
     ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+#endif
     return path;
 }
 
@@ -103,6 +170,7 @@ struct Targets {
     }
 };
 
+#ifndef Q_OS_WIN
 // A small tmpfs, for a target that fills up.
 class SmallDisk {
 public:
@@ -121,6 +189,19 @@ public:
 private:
     QString m_mounted;
 };
+#endif
+
+// Every entry of `folder` that a copy left behind besides the copies: the
+// temporary files, hidden (".") or named "~fanfile-" on Windows.
+QStringList leftOver(const QString &folder)
+{
+    QStringList left;
+    for (const QString &entry : entriesOf(folder)) {
+        if (entry.startsWith(QLatin1Char('.')) || entry.startsWith(QLatin1Char('~')))
+            left << entry;
+    }
+    return left;
+}
 
 } // namespace
 
@@ -152,12 +233,15 @@ void TestFanOutCopy::sameBytesEverywhereReadOnce_data()
     QTest::newRow("small") << qint64(5000) << false << 3;
     QTest::newRow("one chunk") << platform::kFanOutChunk << false << 3;
     QTest::newRow("beyond the bound") << platform::kFanOutInFlight + 5 * MiB + 7 << false << 3;
+#ifndef Q_OS_WIN
     QTest::newRow("sparse") << 40 * MiB << true << 3;
+#endif
     QTest::newRow("one target") << 9 * MiB << false << 1;
 }
 
-// Every target holds the source's bytes, mode and time, sparse files stay
-// sparse, nothing else is left, and the source's data is read once.
+// Every target holds the source's bytes, mode (attributes) and time, sparse
+// files stay sparse, nothing else is left, and the source's data is read
+// once.
 void TestFanOutCopy::sameBytesEverywhereReadOnce()
 {
     QFETCH(qint64, size);
@@ -181,26 +265,32 @@ void TestFanOutCopy::sameBytesEverywhereReadOnce()
 
     QCOMPARE(int(outcomes.size()), targets);
     // The kernel's copy of one target reads nothing through read calls.
-    if (targets > 1) {
+    if (targets > 1 && before >= 0) {
         QVERIFY2(read >= size - (sparse ? size : 0) && read < size + 64 * 1024,
                  qPrintable(QStringLiteral("read %1 of %2").arg(read).arg(size)));
         if (sparse)
             QVERIFY2(read < 3 * MiB, qPrintable(QString::number(read)));
     }
+#ifdef Q_OS_WIN
+    const qint64 time = (1600000000LL * 10000000 + 1234567) * 100;
+    const int mode = FILE_ATTRIBUTE_READONLY;
+#else
+    const qint64 time = 1600000000LL * 1000000000 + 123456789;
+    const int mode = 0640;
     const StatOf src(source);
+#endif
     for (int i = 0; i < targets; ++i) {
         QCOMPARE(outcomes[size_t(i)].status, CopyStatus::Done);
         QVERIFY(!outcomes[size_t(i)].sourceChanged);
-        const QString copy = to.paths[i] + QStringLiteral("/file");
+        const QString copy = QDir::toNativeSeparators(to.paths[i] + QStringLiteral("/file"));
         QVERIFY(contentOf(copy, "missing") == data);
-        const StatOf st(copy);
-        QVERIFY(st.ok);
-        QCOMPARE(st.st.st_mode & 07777, mode_t(0640));
-        QCOMPARE(st.st.st_mtim.tv_sec, time_t(1600000000));
-        QCOMPARE(st.st.st_mtim.tv_nsec, 123456789L);
-        QCOMPARE(outcomes[size_t(i)].target.inode, quint64(st.st.st_ino));
+        QCOMPARE(seenModeOf(copy), mode);
+        QCOMPARE(modifiedOf(copy), time);
+        QVERIFY(outcomes[size_t(i)].target == platform::fileIdOf(copy));
+#ifndef Q_OS_WIN
         if (sparse)
-            QVERIFY(st.st.st_blocks <= src.st.st_blocks + 8);
+            QVERIFY(StatOf(copy).st.st_blocks <= src.st.st_blocks + 8);
+#endif
         QCOMPARE(entriesOf(to.paths[i]), QStringList{QStringLiteral("file")});
     }
     QVERIFY(!reports.isEmpty());
@@ -239,14 +329,10 @@ void TestFanOutCopy::rulesPerTarget()
                                            : QStringLiteral("file (%1)").arg(n));
     };
     to.targets[4].rule = TargetRule::Replace;
-    const platform::FileId kept =
-        platform::FileId{quint64(StatOf(dir(QStringLiteral("to4/file"))).st.st_dev),
-                         quint64(StatOf(dir(QStringLiteral("to4/file"))).st.st_ino), true};
+    const platform::FileId kept = platform::fileIdOf(dir(QStringLiteral("to4/file")));
     to.targets[4].keep = [&](const platform::FileId &id) { return id == kept; };
     to.targets[5] = {&from, nameOf("file"), TargetRule::Replace, {}, {}};
-    const platform::FileId replaced =
-        platform::FileId{quint64(StatOf(dir(QStringLiteral("to2/file"))).st.st_dev),
-                         quint64(StatOf(dir(QStringLiteral("to2/file"))).st.st_ino), true};
+    const platform::FileId replaced = platform::fileIdOf(dir(QStringLiteral("to2/file")));
 
     const auto outcomes = platform::copyEntryToTargets(
         from, nameOf("file"), platform::EntryKind::Unknown, false, to.targets);
@@ -326,6 +412,7 @@ void TestFanOutCopy::tellsSourceChanged()
     QFETCH(qint64, size);
     TestDir dir;
     const QString source = makeSource(dir, size, false);
+    QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner));
     const Folder from = Folder::open(dir(QStringLiteral("source")));
     Targets to(dir, 3);
     bool written = false;
@@ -356,21 +443,34 @@ void TestFanOutCopy::fullTargetLeavesOthersToFinish_data()
 void TestFanOutCopy::fullTargetLeavesOthersToFinish()
 {
     QFETCH(qint64, size);
-    if (::geteuid() != 0)
-        QSKIP("mounting a small disk needs root");
     TestDir dir;
     const QString source = makeSource(dir, size, false);
     const QByteArray data = contentOf(source);
     const Folder from = Folder::open(dir(QStringLiteral("source")));
+#ifdef Q_OS_WIN
+    // A FAT drive of 1 MiB that scripts/test-windows.sh mounts.
+    const QString small = qEnvironmentVariable("FANFILE_SMALL_FAT");
+    if (small.isEmpty())
+        QSKIP("no small FAT drive (scripts/test-windows.sh mounts one: FANFILE_SMALL_FAT)");
+    QTemporaryDir onDisk(QDir::fromNativeSeparators(small) + QStringLiteral("/full-XXXXXX"));
+    QVERIFY(onDisk.isValid());
+    const QString full = QDir::toNativeSeparators(onDisk.path());
+    Targets to(dir, 3);
+    const Folder fullFolder = Folder::open(full);
+    to.targets[1].folder = &fullFolder;
+#else
+    if (::geteuid() != 0)
+        QSKIP("mounting a small disk needs root");
     const QString full = dir.folder(QStringLiteral("to1"));
     const SmallDisk disk(full, "size=1m");
     if (!disk.mounted())
         QSKIP("cannot mount a tmpfs here");
     Targets to(dir, 3);
+#endif
     const auto outcomes = platform::copyEntryToTargets(
         from, nameOf("file"), platform::EntryKind::File, false, to.targets);
     QCOMPARE(outcomes[1].status, CopyStatus::Failed);
-    QCOMPARE(outcomes[1].error.code, ENOSPC);
+    QCOMPARE(outcomes[1].error.kind, platform::ErrorKind::NoSpace);
     QCOMPARE(entriesOf(full), QStringList());
     for (const int i : {0, 2}) {
         QCOMPARE(outcomes[size_t(i)].status, CopyStatus::Done);
@@ -382,6 +482,9 @@ void TestFanOutCopy::fullTargetLeavesOthersToFinish()
 // there fails that target alone.
 void TestFanOutCopy::linksAndMissingFolders()
 {
+#ifdef Q_OS_WIN
+    QSKIP("links of the kind made here are shell links on Windows");
+#endif
     TestDir dir;
     dir.folder(QStringLiteral("source"));
     dir.symlink(QStringLiteral("source/link"), QStringLiteral("elsewhere"));
@@ -428,7 +531,7 @@ platform::FanOutPool::Job jobFor(const Folder &from, const Targets &to, const QB
     platform::FanOutPool::Job job;
     job.tag = tag;
     job.from = &from;
-    job.name = NativeName::fromNative(name);
+    job.name = NativeName::fromText(QString::fromLatin1(name));
     job.kind = platform::EntryKind::File;
     job.targets = to.targets;
     for (CopyTarget &target : job.targets)
@@ -518,10 +621,8 @@ void TestFanOutCopy::poolCancelLeavesNoPartialFile()
         }
     }
     QVERIFY(cancelled > 0);
-    for (const QString &path : std::as_const(to.paths)) {
-        for (const QString &entry : entriesOf(path))
-            QVERIFY2(!entry.startsWith(QLatin1Char('.')), qPrintable(entry));
-    }
+    for (const QString &path : std::as_const(to.paths))
+        QCOMPARE(leftOver(path), QStringList());
     // The pool goes on with what comes after the cancel.
     dir.file(QStringLiteral("source/new"), "new");
     QVERIFY(pool.submit(jobFor(from, to, "new", 999)));
