@@ -1,15 +1,12 @@
-// A regular file read once into several targets: a reader on the caller's
-// thread, one writer thread per target, chunks shared between them.
+// A regular file read once into several targets (FanOutFlow_p.h): the
+// chunks of the source, each data extent of a sparse one, written at their
+// offsets into each target's unnamed or temporary file.
 #include "platform/DataMovement_p.h"
+#include "platform/FanOutFlow_p.h"
 #include "platform/TargetNames_p.h"
 
 #include <cerrno>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace platform::filecopy {
@@ -17,13 +14,6 @@ namespace platform::filecopy {
 namespace {
 
 using posix::Fd;
-
-struct Chunk {
-    qint64 offset = 0;
-    qint64 size = 0;
-    std::unique_ptr<char[]> data;
-};
-using ChunkPtr = std::shared_ptr<const Chunk>;
 
 // What one write hands the kernel at most. Larger writes let the page cache
 // take the data in large folios, whose clearing on allocation costs more
@@ -50,7 +40,7 @@ int writeChunk(int out, const Chunk &chunk)
 // copy then gets the source's size, so that its holes stay holes), else the
 // file up to the size it had at the start, or to its end where that size
 // was 0, as the copy of one target reads it.
-class ChunkReader {
+class ChunkReader : public ChunkSource {
 public:
     ChunkReader(int in, const struct stat &st)
         : m_in(in), m_size(st.st_size), m_sparse(isSparse(st))
@@ -58,7 +48,7 @@ public:
     }
 
     // The next chunk, or none at the end; 0 or an errno.
-    int next(ChunkPtr &next)
+    int next(ChunkPtr &next) override
     {
         next.reset();
         for (;;) {
@@ -92,7 +82,7 @@ public:
     }
 
     // The bytes a target has of the source once it has written up to `pos`.
-    qint64 total() const { return qMax(m_size, m_pos); }
+    qint64 total() const override { return qMax(m_size, m_pos); }
     // The length the copy is given once its data is in, or -1 when the
     // writes give it.
     qint64 length() const { return m_sparse ? m_size : -1; }
@@ -126,254 +116,30 @@ private:
     int m_error = 0;
 };
 
-// One target taking part.
-struct Writer {
-    TargetWrite write;
+// One target taking part: its data at the chunks' offsets, then its length
+// (a sparse copy ending in a hole) and attributes.
+class TargetSink : public ChunkSink {
+public:
+    TargetSink(const Carried &carried, const struct stat &st, qint64 length)
+        : carried(carried), m_st(st), m_length(length)
+    {
+    }
+
+    int write(const Chunk &chunk) override { return writeChunk(target.out.get(), chunk); }
+    int finish() override
+    {
+        if (m_length >= 0 && ::ftruncate(target.out.get(), m_length) != 0)
+            return errno;
+        return copyAttributes(target.out.get(), m_st, carried);
+    }
+
+    TargetWrite target;
     Carried carried;
-    qint64 next = 0;     // the number of the chunk it writes next
-    qint64 position = 0; // where its last chunk ended
-    int error = 0;
-    bool finished = false;
 
-    explicit Writer(const Carried &carried) : carried(carried) {}
+private:
+    const struct stat &m_st;
+    qint64 m_length;
 };
-
-// What the reader and the writers share, under `mutex`.
-struct Flow {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<ChunkPtr> window; // chunks not yet written by every writer
-    qint64 base = 0;             // the number of window.front()
-    qint64 count = 0;            // chunks read so far
-    quint64 writes = 0;          // chunks written so far, by any writer
-    bool ended = false;          // every chunk is read
-    bool stopped = false;        // cancelled, or the source failed
-    std::vector<std::unique_ptr<Writer>> writers;
-
-    // Frees the chunks every writer still writing has written.
-    void trim()
-    {
-        while (!window.empty()) {
-            for (const auto &writer : writers) {
-                if (writer->error == 0 && writer->next <= base)
-                    return;
-            }
-            window.pop_front();
-            ++base;
-        }
-    }
-    bool writing() const
-    {
-        for (const auto &writer : writers) {
-            if (writer->error == 0 && !writer->finished)
-                return true;
-        }
-        return false;
-    }
-    bool finished() const
-    {
-        for (const auto &writer : writers) {
-            if (!writer->finished)
-                return false;
-        }
-        return true;
-    }
-    // The summed progress: a failed writer counts as done in full.
-    QPair<qint64, qint64> progress(qint64 each) const
-    {
-        qint64 done = 0;
-        for (const auto &writer : writers)
-            done += writer->error != 0 ? each : qMin(writer->position, each);
-        return {each * qint64(writers.size()), done};
-    }
-};
-
-// The data and the attributes of one target, on its own thread.
-void writeTarget(Flow &flow, Writer &writer, const struct stat &st, qint64 length)
-{
-    const int out = writer.write.out.get();
-    int error = 0;
-    for (;;) {
-        ChunkPtr chunk;
-        {
-            std::unique_lock<std::mutex> lock(flow.mutex);
-            flow.changed.wait(
-                lock, [&] { return flow.stopped || writer.next < flow.count || flow.ended; });
-            if (flow.stopped || writer.next >= flow.count)
-                break;
-            chunk = flow.window[size_t(writer.next - flow.base)];
-        }
-        error = writeChunk(out, *chunk);
-        {
-            std::lock_guard<std::mutex> lock(flow.mutex);
-            ++flow.writes;
-            if (error != 0) {
-                writer.error = error;
-            } else {
-                writer.position = chunk->offset + chunk->size;
-                ++writer.next;
-            }
-            flow.trim();
-        }
-        flow.changed.notify_all();
-        if (error != 0)
-            break;
-    }
-    bool stopped;
-    {
-        std::lock_guard<std::mutex> lock(flow.mutex);
-        stopped = flow.stopped;
-    }
-    if (error == 0 && !stopped) {
-        if (length >= 0 && ::ftruncate(out, length) != 0)
-            error = errno;
-        if (error == 0)
-            error = copyAttributes(out, st, writer.carried);
-    }
-    {
-        std::lock_guard<std::mutex> lock(flow.mutex);
-        if (error != 0)
-            writer.error = error;
-        // A sparse copy ending in a hole reaches its size only here.
-        if (length > writer.position) {
-            writer.position = length;
-            ++flow.writes;
-        }
-        writer.finished = true;
-        flow.trim();
-    }
-    flow.changed.notify_all();
-}
-
-// Reads the source while the writers write it, reporting and answering
-// cancel between chunks. Returns the source's errno, or 0 with `cancelled`.
-int readAndWrite(Flow &flow, ChunkReader &reader, const struct stat &st,
-                 const CopyProgress &progress, bool &cancelled)
-{
-    const size_t bound = size_t(kFanOutInFlight / kFanOutChunk);
-    // The writers are stopped and joined on every way out, an exception
-    // from the progress callback or the reader included.
-    struct Joined {
-        Flow &flow;
-        std::vector<std::thread> threads;
-        ~Joined()
-        {
-            {
-                std::lock_guard<std::mutex> lock(flow.mutex);
-                flow.ended = true;
-                flow.stopped = flow.stopped || !threads.empty();
-            }
-            flow.changed.notify_all();
-            for (std::thread &thread : threads)
-                thread.join();
-        }
-    } joined{flow, {}};
-    std::vector<std::thread> &threads = joined.threads;
-    for (const auto &writer : flow.writers) {
-        try {
-            threads.emplace_back(writeTarget, std::ref(flow), std::ref(*writer), std::cref(st),
-                                 reader.length());
-        } catch (const std::system_error &) {
-            std::lock_guard<std::mutex> lock(flow.mutex);
-            writer->error = EAGAIN;
-            writer->finished = true;
-            flow.trim();
-        }
-    }
-    int error = 0;
-    quint64 reported = 0;
-    // Waits for `ready`, reporting progress whenever a chunk was written.
-    const auto waitFor = [&](const auto &ready) {
-        for (;;) {
-            QPair<qint64, qint64> now;
-            {
-                std::unique_lock<std::mutex> lock(flow.mutex);
-                flow.changed.wait(lock, [&] { return ready() || flow.writes != reported; });
-                if (flow.writes == reported)
-                    return;
-                reported = flow.writes;
-                now = flow.progress(reader.total());
-            }
-            if (progress && !cancelled && !progress(now.first, now.second)) {
-                cancelled = true;
-                {
-                    std::lock_guard<std::mutex> lock(flow.mutex);
-                    flow.stopped = true;
-                }
-                flow.changed.notify_all();
-            }
-        }
-    };
-    while (!cancelled) {
-        waitFor([&] { return flow.window.size() < bound || !flow.writing(); });
-        bool writing;
-        {
-            std::lock_guard<std::mutex> lock(flow.mutex);
-            writing = flow.writing();
-        }
-        if (cancelled || !writing)
-            break;
-        ChunkPtr chunk;
-        error = reader.next(chunk);
-        if (error != 0 || !chunk)
-            break;
-        {
-            std::lock_guard<std::mutex> lock(flow.mutex);
-            flow.window.push_back(std::move(chunk));
-            ++flow.count;
-        }
-        flow.changed.notify_all();
-    }
-    {
-        std::lock_guard<std::mutex> lock(flow.mutex);
-        flow.ended = true;
-        if (error != 0)
-            flow.stopped = true;
-    }
-    flow.changed.notify_all();
-    waitFor([&] { return flow.finished(); });
-    for (std::thread &thread : threads)
-        thread.join();
-    threads.clear();
-    return error;
-}
-
-// A file of one chunk at most, or one that grew: read once, then written
-// target after target on this thread.
-int readThenWrite(Flow &flow, ChunkReader &reader, const struct stat &st,
-                  const CopyProgress &progress, bool &cancelled)
-{
-    for (;;) {
-        ChunkPtr chunk;
-        if (const int error = reader.next(chunk))
-            return error;
-        for (const auto &writer : flow.writers) {
-            if (writer->error != 0)
-                continue;
-            if (chunk) {
-                writer->error = writeChunk(writer->write.out.get(), *chunk);
-                writer->position = chunk->offset + chunk->size;
-            } else {
-                // A sparse copy ending in a hole reaches its size only here.
-                const qint64 length = reader.length();
-                if (length >= 0 && ::ftruncate(writer->write.out.get(), length) != 0)
-                    writer->error = errno;
-                if (writer->error == 0)
-                    writer->error = copyAttributes(writer->write.out.get(), st, writer->carried);
-                if (length <= writer->position)
-                    continue;
-                writer->position = length;
-            }
-            const QPair<qint64, qint64> now = flow.progress(reader.total());
-            if (progress && !progress(now.first, now.second)) {
-                cancelled = true;
-                return 0;
-            }
-        }
-        if (!chunk || !flow.writing())
-            return 0;
-    }
-}
 
 } // namespace
 
@@ -390,42 +156,40 @@ std::vector<CopyOutcome> copyRegularToTargets(const Folder &from, const NativeNa
             outcome = failed(error);
         return outcomes;
     }
+    ChunkReader reader(in.get(), st);
     const Carried carried(in.get(), st);
-    Flow flow;
+    std::vector<std::unique_ptr<TargetSink>> writers;
+    std::vector<ChunkSink *> sinks;
     std::vector<size_t> writerOf(targets.size(), size_t(-1));
     for (size_t i = 0; i < targets.size(); ++i) {
-        auto writer = std::make_unique<Writer>(carried);
-        writer->write.to = targets[i];
-        if (openTarget(writer->write, in.get(), st, writer->carried, outcomes[i])) {
-            writerOf[i] = flow.writers.size();
-            flow.writers.push_back(std::move(writer));
+        auto writer = std::make_unique<TargetSink>(carried, st, reader.length());
+        writer->target.to = targets[i];
+        if (openTarget(writer->target, in.get(), st, writer->carried, outcomes[i])) {
+            writerOf[i] = writers.size();
+            sinks.push_back(writer.get());
+            writers.push_back(std::move(writer));
         }
     }
-    if (flow.writers.empty())
+    if (writers.empty())
         return outcomes;
 
-    ChunkReader reader(in.get(), st);
     bool cancelled = false;
-    const QPair<qint64, qint64> start = flow.progress(reader.total());
-    if (progress && !progress(start.first, 0))
-        cancelled = true;
-    int error = 0;
-    if (!cancelled) {
-        error = st.st_size > kFanOutChunk ? readAndWrite(flow, reader, st, progress, cancelled)
-                                          : readThenWrite(flow, reader, st, progress, cancelled);
-    }
+    std::vector<int> errors;
+    const int error =
+        fanOut(reader, sinks, st.st_size > kFanOutChunk, EAGAIN, progress, cancelled, errors);
     const bool changed = !cancelled && error == 0 && sourceChanged(in.get(), st);
     for (size_t i = 0; i < targets.size(); ++i) {
         if (writerOf[i] == size_t(-1))
             continue;
-        Writer &writer = *flow.writers[writerOf[i]];
-        if (cancelled && writer.error == 0)
-            outcomes[i] = dropTarget(writer.write, withStatus(CopyStatus::Cancelled));
-        else if (error != 0 || writer.error != 0)
-            outcomes[i] = dropTarget(writer.write, failed(writer.error ? writer.error : error));
+        TargetSink &writer = *writers[writerOf[i]];
+        const int own = errors[writerOf[i]];
+        if (cancelled && own == 0)
+            outcomes[i] = dropTarget(writer.target, withStatus(CopyStatus::Cancelled));
+        else if (error != 0 || own != 0)
+            outcomes[i] = dropTarget(writer.target, failed(own ? own : error));
         else {
             writer.carried.changed = changed;
-            outcomes[i] = commitTarget(writer.write, st, writer.carried);
+            outcomes[i] = commitTarget(writer.target, st, writer.carried);
         }
     }
     return outcomes;
