@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -1459,12 +1458,10 @@ void TestCopyJob::refusedAttributesToldOncePerDestination()
     QSKIP("the attributes a target refuses are Windows's (read-only, hidden, system)");
 #else
     QFETCH(bool, move);
-    const QString fat = qEnvironmentVariable("FANFILE_FAT");
-    if (fat.isEmpty())
-        QSKIP("no FAT drive (scripts/test-windows.sh mounts one and names it in FANFILE_FAT)");
-    QTemporaryDir onFat(QDir::fromNativeSeparators(fat) + QStringLiteral("/job-XXXXXX"));
-    QVERIFY(onFat.isValid());
-    const QString fatDestination = QDir::toNativeSeparators(onFat.path());
+    const FatFolder onFat("FANFILE_FAT");
+    if (!onFat.valid())
+        QSKIP("no FAT drive (scripts/test-windows.sh mounts one)");
+    const QString fatDestination = onFat.path();
     TestDir dir;
     // fusefat takes ASCII names only.
     const QStringList names = strings({"readonly.txt", "hidden.txt", "plain.txt"});

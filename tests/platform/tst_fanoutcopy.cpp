@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QMap>
 #include <QTest>
 
@@ -448,13 +447,11 @@ void TestFanOutCopy::fullTargetLeavesOthersToFinish()
     const QByteArray data = contentOf(source);
     const Folder from = Folder::open(dir(QStringLiteral("source")));
 #ifdef Q_OS_WIN
-    // A FAT drive of 1 MiB that scripts/test-windows.sh mounts.
-    const QString small = qEnvironmentVariable("FANFILE_SMALL_FAT");
-    if (small.isEmpty())
-        QSKIP("no small FAT drive (scripts/test-windows.sh mounts one: FANFILE_SMALL_FAT)");
-    QTemporaryDir onDisk(QDir::fromNativeSeparators(small) + QStringLiteral("/full-XXXXXX"));
-    QVERIFY(onDisk.isValid());
-    const QString full = QDir::toNativeSeparators(onDisk.path());
+    // A FAT drive of 1 MiB.
+    const FatFolder onDisk("FANFILE_SMALL_FAT");
+    if (!onDisk.valid())
+        QSKIP("no small FAT drive (scripts/test-windows.sh mounts one)");
+    const QString full = onDisk.path();
     Targets to(dir, 3);
     const Folder fullFolder = Folder::open(full);
     to.targets[1].folder = &fullFolder;

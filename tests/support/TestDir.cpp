@@ -10,6 +10,14 @@
 
 TestDir::TestDir() = default;
 
+FatFolder::FatFolder(const char *variable)
+{
+    const QString drive = qEnvironmentVariable(variable);
+    if (!drive.isEmpty())
+        m_dir = std::make_unique<QTemporaryDir>(QDir::fromNativeSeparators(drive) +
+                                                QStringLiteral("/test-XXXXXX"));
+}
+
 QString TestDir::file(const QString &relative, const QByteArray &content, const QDateTime &modified)
 {
     const QString full = (*this)(relative);

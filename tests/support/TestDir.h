@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 // A temporary folder that makes files, folders, links and time stamps in
 // one call each. Paths given are relative to the folder; results are full.
 class TestDir {
@@ -44,3 +46,18 @@ QByteArray contentOf(const QString &path, const QByteArray &missing = {});
 // Every entry below `root` as relative paths, folders ending in "/", links
 // as "name -> target", files as "name = content", sorted.
 QStringList treeOf(const QString &root);
+
+// A temporary folder on a FAT drive that scripts/test-windows.sh mounts for
+// the Windows tests (fusefat, ASCII names only) and names in the variable
+// `variable` (FANFILE_FAT, FANFILE_SMALL_FAT); not valid where there is
+// none.
+class FatFolder {
+public:
+    explicit FatFolder(const char *variable);
+    bool valid() const { return m_dir && m_dir->isValid(); }
+    // In the system's own form.
+    QString path() const { return QDir::toNativeSeparators(m_dir->path()); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};

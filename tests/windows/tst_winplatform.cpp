@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <windows.h>
@@ -281,16 +280,14 @@ void TestWinPlatform::attributesRefusedByTheTarget()
     QFETCH(DWORD, attributes);
     QFETCH(qint64, size);
     QFETCH(int, targets);
-    const QString fat = qEnvironmentVariable("FANFILE_FAT");
-    if (fat.isEmpty())
-        QSKIP("no FAT drive (scripts/test-windows.sh mounts one and names it in FANFILE_FAT)");
-    QTemporaryDir onFat(QDir::fromNativeSeparators(fat) + QStringLiteral("/attrs-XXXXXX"));
-    QVERIFY(onFat.isValid());
+    const FatFolder onFat("FANFILE_FAT");
+    if (!onFat.valid())
+        QSKIP("no FAT drive (scripts/test-windows.sh mounts one)");
     TestDir dir;
     const QByteArray data = pattern(size);
     const QString source = QDir::toNativeSeparators(dir.file(str("元/attributes.txt"), data));
     QVERIFY(::SetFileAttributesW(wide(source), attributes));
-    QStringList paths{QDir::toNativeSeparators(onFat.path())};
+    QStringList paths{onFat.path()};
     for (int i = 1; i < targets; ++i)
         paths << QDir::toNativeSeparators(dir.folder(QStringLiteral("to%1").arg(i)));
     std::vector<platform::Folder> folders;
