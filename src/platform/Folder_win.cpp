@@ -332,7 +332,11 @@ SystemResult Folder::takePermissionsOf(const Folder &source, bool *attributesLos
     }
     DWORD got = INVALID_FILE_ATTRIBUTES;
     const DWORD error = win::setAttributes(m_path, info.dwFileAttributes, &got);
-    const bool held = error == 0 && got != INVALID_FILE_ATTRIBUTES &&
+    // A file system that refuses to set attributes (FAT under Wine, a
+    // share) may still have those the user sees.
+    if (error != 0)
+        got = ::GetFileAttributesW(wide(m_path));
+    const bool held = got != INVALID_FILE_ATTRIBUTES &&
                       (got & win::SeenAttributes) == (info.dwFileAttributes & win::SeenAttributes);
     // A new folder takes the source's named streams too; one that cannot
     // have them all is no complete copy either.

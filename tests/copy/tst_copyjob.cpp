@@ -1451,7 +1451,8 @@ void TestCopyJob::refusedAttributesToldOncePerDestination_data()
 // A destination that refuses to set attributes (a FAT drive under Wine)
 // gets the files without them and one message with the system's reason at
 // the end; the other destination gets them whole. A move keeps the sources
-// whose attributes were lost and moves the rest.
+// whose attributes were lost and moves the rest, a folder with nothing to
+// lose included.
 void TestCopyJob::refusedAttributesToldOncePerDestination()
 {
 #ifndef Q_OS_WIN
@@ -1473,10 +1474,11 @@ void TestCopyJob::refusedAttributesToldOncePerDestination()
         QVERIFY(::SetFileAttributesW(reinterpret_cast<const wchar_t *>(rows.last().utf16()),
                                      attributes[i]));
     }
+    rows << QFileInfo(dir.file(QStringLiteral("src/folder/inner.txt"), "inner")).path();
     const QString other = dir.folder(QStringLiteral("d2"));
     Run r(rows, {fatDestination, other}, 1, move);
     r.run();
-    QCOMPARE(r.result.IsNoCopyed, QList<bool>(3, false));
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>(4, false));
     QCOMPARE(r.host.messages.size(), 1);
     const QString reason = r.host.messages.first().section(QLatin1Char('\n'), 1, 1);
     QVERIFY(!reason.isEmpty());
@@ -1492,11 +1494,15 @@ void TestCopyJob::refusedAttributesToldOncePerDestination()
         ::SetFileAttributesW(reinterpret_cast<const wchar_t *>(copy.utf16()),
                              FILE_ATTRIBUTE_NORMAL);
     }
+    for (const QString &destination : {fatDestination, other})
+        QCOMPARE(contentOf(destination + QStringLiteral("\\folder\\inner.txt")),
+                 QByteArray("inner"));
     if (move) {
         const MovePassResult pass = r.deleteMoved();
-        QCOMPARE(pass.kept, (QList<bool>{true, true, false}));
+        QCOMPARE(pass.kept, (QList<bool>{true, true, false, false}));
         QVERIFY(QFile::exists(rows[0]) && QFile::exists(rows[1]));
         QVERIFY(!QFile::exists(rows[2]));
+        QVERIFY(!QFileInfo::exists(rows[3]));
     }
     for (const QString &row : std::as_const(rows))
         ::SetFileAttributesW(reinterpret_cast<const wchar_t *>(row.utf16()), FILE_ATTRIBUTE_NORMAL);
