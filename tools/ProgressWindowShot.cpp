@@ -11,6 +11,7 @@
 #include "forms/TFanfileMainFormControls.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -72,6 +73,15 @@ int main(int argc, char **argv)
     TFanfileMainFormControls(&form).RadioGroupOverWrite_1->setChecked(true);
     form.AddCopyFiles({photos, video, papers});
     form.AddPasteFoldas(foldas);
+
+    // What follows each cancelled run (its report, the move's message that
+    // no row was copied) is closed at once.
+    QTimer closeReports;
+    QObject::connect(&closeReports, &QTimer::timeout, &form, [] {
+        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    closeReports.start(10);
 
     // Taken at the first turn of events inside the video file, then cancelled.
     TCopyingFormControls progressControls(form.copyingForm());

@@ -6,6 +6,7 @@
 #include "app/SystemFont.h"
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
+#include "copy/RunLog.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -27,5 +28,8 @@ int runFanfile(int argc, char **argv)
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("jp.quillmere.Fanfile"),
                                                  QIcon(QStringLiteral(":/shell/Emblem.png"))));
     windows.mainForm->show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // The last run's record, unless the disk holds it up.
+    waitForRunLog(2000);
+    return code;
 }

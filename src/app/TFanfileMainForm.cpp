@@ -21,6 +21,7 @@
 #include "shell/SendToPanel.h"
 #include "ui_TFanfileMainForm.h"
 
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -108,7 +109,10 @@ void TFanfileMainForm::buildAreas()
     links.load = [this](const QString &path) { LoadConfig(path); };
     links.showSettings = [this] { ui->PageControl1->setCurrentWidget(ui->TabSheetSetting); };
     links.canRun = [this] { return m_commands->canRun(); };
-    links.run = [this](bool move) {
+    links.run = [this](bool move, const QString &path) {
+        // The report and the log name the operation that ran.
+        m_runner->setOperationFile(path);
+        const auto settingsTabAgain = qScopeGuard([this] { m_runner->setOperationFile({}); });
         if (move)
             BtnMoveClick(ui->BtnMove);
         else

@@ -28,6 +28,7 @@ class SourceListPanel;
 class TCopyingForm;
 class TFileDropTarget;
 class TVersionForm;
+struct RunSummary;
 class QIcon;
 class QTreeWidgetItem;
 
@@ -130,6 +131,8 @@ public:
     const QList<QIcon> &fileIcons() const;
     // Per source row of the last run: not copied completely.
     const QList<bool> &isNoCopyed() const;
+    // What the last copy or move run did, as its report and log tell it.
+    const RunSummary &lastRun() const;
     AutoCopyWatch &autoCopy();
 
 protected:

@@ -255,6 +255,11 @@ const QList<bool> &TFanfileMainForm::isNoCopyed() const
     return m_runner->isNoCopyed();
 }
 
+const RunSummary &TFanfileMainForm::lastRun() const
+{
+    return m_runner->lastRun();
+}
+
 AutoCopyWatch &TFanfileMainForm::autoCopy()
 {
     return m_autoCopy->watch();

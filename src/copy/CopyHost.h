@@ -3,6 +3,7 @@
 #include "copy/OverwriteMode.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // What a copy job needs from whoever shows it: progress, the yield points
@@ -30,6 +31,10 @@ public:
     }
     // The job reads its copies back to check them.
     virtual void verifying() {}
+    // The destinations (paths, as the plan gives them) that the data in hand
+    // is written to; told when they change (a destination stopped, the next
+    // one in turn).
+    virtual void writingTo(const QStringList &destinations) { Q_UNUSED(destinations); }
 
     // A yield point: lets pending events run when it is time to (`now`: at
     // once). Answers false once the user has asked to cancel the run.

@@ -7,6 +7,8 @@
 #include "copy/CopyJob.h"
 #include "copy/CopyTexts.h"
 #include "copy/MovePass.h"
+#include "copy/RunLog.h"
+#include "copy/TRunReportForm.h"
 #include "copy/TCopyingForm.h"
 #include "copy/WindowCopyHost.h"
 #include "editor/SettingsTab.h"
@@ -46,7 +48,18 @@ bool CopyRunner::copyOneFile(const QString &source, const QString &target)
 void CopyRunner::copy(bool copyCaption)
 {
     CopyPlan plan;
-    run(copyCaption, false, plan, nullptr);
+    if (run(copyCaption, false, plan, nullptr))
+        finishReport(true);
+}
+
+void CopyRunner::finishReport(bool showReport)
+{
+    m_summary.ended = QDateTime::currentDateTime();
+    appendRunLog(m_summary);
+    if (showReport && (m_summary.cancelled || !m_summary.items.isEmpty())) {
+        TRunReportForm report(m_summary, m_messages, &m_window);
+        m_messages.showWindow(report);
+    }
 }
 
 bool CopyRunner::run(bool copyCaption, bool move, CopyPlan &plan, MoveRecord *moved)
@@ -57,6 +70,13 @@ bool CopyRunner::run(bool copyCaption, bool move, CopyPlan &plan, MoveRecord *mo
 
     // 2. Count while the main window is still shown.
     plan = m_settings.copyPlan(move);
+    m_summary = RunSummary();
+    m_summary.started = QDateTime::currentDateTime();
+    m_summary.move = move;
+    m_summary.operationFile = m_operationFile;
+    m_summary.sources = int(plan.takesPart.count(true));
+    m_summary.destinations = int(plan.destinations.size());
+    m_summary.destinationPaths = plan.destinations;
     const qint64 files = countRunFiles(plan);
 
     // 3.
@@ -95,9 +115,16 @@ bool CopyRunner::run(bool copyCaption, bool move, CopyPlan &plan, MoveRecord *mo
     IsNoCopyed = result.IsNoCopyed;
     if (moved)
         *moved = std::move(result.moved);
+    m_summary.bytes = result.bytes;
+    m_summary.filesDone = result.filesDone;
+    m_summary.filesNotDone = result.filesNotDone;
+    m_summary.cancelled = result.cancelled;
+    m_summary.items = result.notDone;
     if (result.error) {
         // The default error report shows it once the run has ended.
         IsNoCopyed.fill(true);
+        m_summary.error = result.error->message();
+        finishReport(false);
         throw *result.error;
     }
     finish();
@@ -130,6 +157,8 @@ void CopyRunner::move(bool copyCaption)
     if (!pass.refusalText.isEmpty()) {
         // The move ends here, and so does a handler that started it.
         m_messages.messageBox(&m_window, pass.refusalText, QMessageBox::Critical, QMessageBox::Ok);
+        m_summary.error = pass.refusalText;
+        finishReport(false);
         throw HandlerGuard::Shown();
     }
     QStringList kept;
@@ -137,6 +166,10 @@ void CopyRunner::move(bool copyCaption)
         if (pass.kept.at(i)) {
             noCopyed[i] = true;
             kept.append(plan.rows.at(i));
+            RunItem item;
+            item.kind = RunItem::Kind::NotDeleted;
+            item.source = plan.rows.at(i);
+            m_summary.items.append(item);
         }
     }
     IsNoCopyed = noCopyed;
@@ -153,4 +186,5 @@ void CopyRunner::move(bool copyCaption)
             gone.insert(plan.rows.at(i));
     }
     m_settings.removeMovedRows(gone);
+    finishReport(true);
 }

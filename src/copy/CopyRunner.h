@@ -2,6 +2,7 @@
 
 #include "copy/MoveRecord.h"
 #include "copy/OverwriteMode.h"
+#include "copy/RunReport.h"
 
 #include <QList>
 #include <QObject>
@@ -42,12 +43,20 @@ public:
     bool isRunning() const { return m_running; }
     // Per source row of the last run: not copied completely.
     const QList<bool> &isNoCopyed() const { return IsNoCopyed; }
+    // The saved operation that the next runs run, for their report and log
+    // (empty: the settings tab's own).
+    void setOperationFile(const QString &path) { m_operationFile = path; }
+    // What the last run did, as its report and its log record tell it.
+    const RunSummary &lastRun() const { return m_summary; }
 
 private:
     // Runs the copy job over `plan`, read from the lists; false when there
     // was nothing to run. A move's record of what was copied goes to `moved`.
     bool run(bool copyCaption, bool move, CopyPlan &plan, MoveRecord *moved);
     void overwriteModeChanged(OverwriteMode mode);
+    // The run is over: its record goes to the log, and when anything was
+    // not done its report is shown.
+    void finishReport(bool showReport);
 
     QWidget &m_window;
     SettingsTab &m_settings;
@@ -56,4 +65,6 @@ private:
     TCopyingForm *m_view = nullptr;
     bool m_running = false;
     QList<bool> IsNoCopyed;
+    QString m_operationFile;
+    RunSummary m_summary;
 };

@@ -40,5 +40,6 @@ struct RunSummary {
     qint64 filesDone = 0;    // files × destinations copied
     qint64 filesNotDone = 0; // files × destinations not copied
     bool cancelled = false;
+    QString error; // the text of an error that ended the run, if one did
     QList<RunItem> items;
 };

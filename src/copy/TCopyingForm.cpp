@@ -1,5 +1,6 @@
 #include "copy/TCopyingForm.h"
 
+#include "copy/ProgressTexts.h"
 #include "ui/DesignProperties.h"
 #include "ui/WindowContext.h"
 #include "ui/EventPump.h"
@@ -52,6 +53,8 @@ void TCopyingForm::startRun(const QString &caption, int maximum)
     ui->ProgressBar1->setValue(0);
     ui->LblCopying->setText(caption);
     ui->BtnCancelCopy->setEnabled(true);
+    setRunTexts({});
+    setWritingTo({});
 }
 
 void TCopyingForm::setFileName(const QString &name)
@@ -75,6 +78,27 @@ void TCopyingForm::setPosition(int position)
     // Files made while the run goes are copied beyond the count it began
     // with: the bar stays full rather than stopping where it last was.
     ui->ProgressBar1->setValue(qMin(position, ui->ProgressBar1->maximum()));
+}
+
+void TCopyingForm::setRunTexts(const RunProgressTexts &texts)
+{
+    ui->LblRunBytes->setText(texts.bytes);
+    ui->LblRunSpeed->setText(texts.speed);
+    ui->LblTimeLeft->setText(texts.timeLeft);
+}
+
+void TCopyingForm::setWritingTo(const QStringList &destinations)
+{
+    // Shortened in the middle like the file name; the paths whole in the
+    // tooltip.
+    QLabel *label = ui->LblWritingTo;
+    const QString text = writingToText(destinations);
+    const QString shown =
+        label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->contentsRect().width());
+    label->setText(shown);
+    label->setToolTip(shown == text && destinations.size() < 2
+                          ? QString()
+                          : destinations.join(QLatin1Char('\n')));
 }
 
 int TCopyingForm::position() const

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class EventPump;
+struct RunProgressTexts;
 struct WindowContext;
 
 namespace Ui {
@@ -32,6 +34,9 @@ public:
     void setProgressText(const QString &text);
     void setPosition(int position);
     int position() const;
+    // The whole run: its bytes, speed and time left, and where it writes.
+    void setRunTexts(const RunProgressTexts &texts);
+    void setWritingTo(const QStringList &destinations);
 
     void BtnCancelCopyClick(QObject *Sender);
 

@@ -11,6 +11,7 @@ WindowCopyHost::WindowCopyHost(TCopyingForm &view, EventPump &events, Messages &
     : m_view(view), m_events(events), m_messages(messages), m_boxOwner(boxOwner),
       m_modeChanged(std::move(modeChanged)), m_position(view.position())
 {
+    m_clock.start();
     m_cancel =
         QObject::connect(&view, &TCopyingForm::cancelRequested, &view, [this] { m_stop = true; });
 }
@@ -47,6 +48,31 @@ void WindowCopyHost::waitingForDisk()
     bytesCopied(0, 0);
 }
 
+void WindowCopyHost::runBytes(qint64 done, qint64 total)
+{
+    m_runDone = done;
+    m_runTotal = total;
+}
+
+void WindowCopyHost::writingTo(const QStringList &destinations)
+{
+    m_writingTo = destinations;
+    m_writingChanged = true;
+}
+
+// The time a box of the run is open counts for no speed.
+class WindowCopyHost::BoxTime {
+public:
+    explicit BoxTime(WindowCopyHost &host) : m_host(host), m_openedAt(host.m_clock.elapsed()) {}
+    ~BoxTime() { m_host.m_boxTime += m_host.m_clock.elapsed() - m_openedAt; }
+    BoxTime(const BoxTime &) = delete;
+    BoxTime &operator=(const BoxTime &) = delete;
+
+private:
+    WindowCopyHost &m_host;
+    qint64 m_openedAt;
+};
+
 void WindowCopyHost::show()
 {
     if (m_fileChanged) {
@@ -65,6 +91,17 @@ void WindowCopyHost::show()
     }
     if (m_view.position() != m_position)
         m_view.setPosition(m_position);
+    if (m_writingChanged) {
+        m_view.setWritingTo(m_writingTo);
+        m_writingChanged = false;
+    }
+    // Sampled even when no byte came since: a stall slows the speed down.
+    const qint64 now = runTime();
+    if (m_runTotal > 0 && now - m_runShownAt >= RunTextsMs) {
+        m_rate.sample(now, m_runDone);
+        m_view.setRunTexts(runProgressTexts(m_runDone, m_runTotal, m_rate.bytesPerSecond()));
+        m_runShownAt = now;
+    }
 }
 
 namespace {
@@ -98,6 +135,7 @@ QMessageBox::StandardButtons WindowCopyHost::overwriteButtons()
 CopyHost::Answer WindowCopyHost::askOverwrite(const QString &text)
 {
     show();
+    const BoxTime box(*this);
     // Esc and the close button answer No (Messages::boxEscapeButton).
     switch (m_messages.messageBox(m_boxOwner, text, QMessageBox::Question, overwriteButtons())) {
     case QMessageBox::Yes:
@@ -114,12 +152,14 @@ CopyHost::Answer WindowCopyHost::askOverwrite(const QString &text)
 void WindowCopyHost::showMessage(const QString &text)
 {
     show();
+    const BoxTime box(*this);
     m_messages.showMessage(text);
 }
 
 bool WindowCopyHost::askGoOn(const QString &text)
 {
     show();
+    const BoxTime box(*this);
     return m_messages.messageBox(m_boxOwner, text, QMessageBox::Warning,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
@@ -127,6 +167,7 @@ bool WindowCopyHost::askGoOn(const QString &text)
 void WindowCopyHost::showError(const QString &text)
 {
     show();
+    const BoxTime box(*this);
     m_messages.messageBox(m_boxOwner, text, QMessageBox::Critical, QMessageBox::Ok);
 }
 

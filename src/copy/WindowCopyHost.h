@@ -1,7 +1,9 @@
 #pragma once
 
 #include "copy/CopyHost.h"
+#include "copy/ProgressTexts.h"
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMetaObject>
 
@@ -30,6 +32,8 @@ public:
     void bytesCopied(qint64 total, qint64 done) override;
     void stepDone() override;
     void waitingForDisk() override;
+    void runBytes(qint64 done, qint64 total) override;
+    void writingTo(const QStringList &destinations) override;
     bool keepGoing(bool now) override;
     bool cancelRequested() const override;
     Answer askOverwrite(const QString &text) override;
@@ -38,13 +42,20 @@ public:
     void showError(const QString &text) override;
     void modeChanged(OverwriteMode mode) override;
 
-    // Brings the view up to date with the job.
+    // Brings the view up to date with the job; the whole run's texts at
+    // most every RunTextsMs.
     void show();
+
+    static constexpr qint64 RunTextsMs = 200;
 
     // The buttons of the overwrite question: Yes, No, No to All, Cancel.
     static QMessageBox::StandardButtons overwriteButtons();
 
 private:
+    // The run's time, less the time its boxes were open.
+    qint64 runTime() const { return m_clock.elapsed() - m_boxTime; }
+    class BoxTime;
+
     TCopyingForm &m_view;
     EventPump &m_events;
     Messages &m_messages;
@@ -58,4 +69,11 @@ private:
     qint64 m_total = 0, m_done = 0;
     bool m_progressChanged = false;
     int m_position;
+    QElapsedTimer m_clock;
+    qint64 m_boxTime = 0;
+    qint64 m_runDone = 0, m_runTotal = 0;
+    qint64 m_runShownAt = -RunTextsMs;
+    RunRate m_rate;
+    QStringList m_writingTo;
+    bool m_writingChanged = false;
 };

@@ -185,7 +185,7 @@ void ExecuteTab::runSelected(bool move)
     // A run that ends by an error ends this command too, and its buttons
     // stay disabled until the selection changes.
     if (confirmed)
-        m_links.run(move);
+        m_links.run(move, path);
 
     m_events.pumpNow();
     const bool any = selectedRow() != nullptr;

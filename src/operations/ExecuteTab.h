@@ -33,8 +33,9 @@ struct ExecuteTabLinks {
     std::function<void()> showSettings;
     // Whether the settings tab can run now (Copy is enabled).
     std::function<bool()> canRun;
-    // Runs the settings tab: a copy, or a move.
-    std::function<void(bool move)> run;
+    // Runs the settings tab: a copy, or a move, of the operation file `path`
+    // loaded into it.
+    std::function<void(bool move, const QString &path)> run;
 };
 
 // The execute tab: the list of saved operations, running one, loading one

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QWidget;
 
 // Every question and notice the program puts to the user, and its file and
@@ -49,6 +50,10 @@ public:
     // Save dialog; an empty string means cancelled.
     virtual QString saveFile(QWidget *owner, const QString &title, const QString &filter,
                              const QString &folder) = 0;
+
+    // A modal window of the program's own (the report of a run): runs it
+    // until it is closed; answers its result.
+    virtual int showWindow(QDialog &window) = 0;
 
     // A path or name as messages show it: in ASCII double quotes.
     static QString quoted(const QString &text);

@@ -1,6 +1,7 @@
 #include "ui/QtMessages.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -198,4 +199,9 @@ QString QtMessages::saveFile(QWidget *owner, const QString &title, const QString
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+}
+
+int QtMessages::showWindow(QDialog &window)
+{
+    return window.exec();
 }

@@ -16,4 +16,5 @@ public:
     QStringList pickFolders(QWidget *owner, const QString &title) override;
     QString saveFile(QWidget *owner, const QString &title, const QString &filter,
                      const QString &folder) override;
+    int showWindow(QDialog &window) override;
 };

@@ -2,6 +2,7 @@
 
 #include "app/TFanfileMainForm.h"
 #include "app/Windows.h"
+#include "copy/RunLog.h"
 #include "forms/TFanfileMainFormControls.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestHome.h"
@@ -21,6 +22,10 @@ struct FormFixture {
         : windows(start(beforeStart))
     {
     }
+    // The log's last records are written before the home goes.
+    ~FormFixture() { waitForRunLog(5000); }
+    FormFixture(const FormFixture &) = delete;
+    FormFixture &operator=(const FormFixture &) = delete;
 
     TestHome home;
     ScriptedMessages messages;

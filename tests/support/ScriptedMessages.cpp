@@ -1,5 +1,7 @@
 #include "support/ScriptedMessages.h"
 
+#include <QDialog>
+
 namespace {
 
 ScriptedMessages::Entry makeEntry(ScriptedMessages::Kind kind, const QString &caption,
@@ -128,4 +130,15 @@ QString ScriptedMessages::saveFile(QWidget *owner, const QString &title, const Q
     e.folder = folder;
     const QStringList r = fileAnswer(e);
     return r.isEmpty() ? QString() : r.constFirst();
+}
+
+int ScriptedMessages::showWindow(QDialog &window)
+{
+    windows.append(window.objectName());
+    window.setResult(QDialog::Rejected);
+    window.show();
+    if (onWindow)
+        onWindow(window);
+    window.hide();
+    return window.result();
 }

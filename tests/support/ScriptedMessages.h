@@ -43,6 +43,13 @@ public:
 
     QList<Entry> entries;
 
+    // The program's own windows shown (showWindow), by objectName, in order;
+    // kept apart from the boxes. `onWindow` runs while one is shown (not
+    // modal: the test reads and clicks it); it is then closed unless the
+    // test closed it, answering Rejected unless the test answered.
+    QStringList windows;
+    std::function<void(QDialog &)> onWindow;
+
     // The texts of all plain messages, in order.
     QStringList plainTexts() const;
     // Every recorded text, whatever the kind.
@@ -64,6 +71,7 @@ public:
     QStringList pickFolders(QWidget *owner, const QString &title) override;
     QString saveFile(QWidget *owner, const QString &title, const QString &filter,
                      const QString &folder) override;
+    int showWindow(QDialog &window) override;
 
 private:
     Button answer(Entry &entry, Button fallback);

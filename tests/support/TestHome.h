@@ -23,10 +23,14 @@ public:
     // Where the program's data folder lies under this HOME, in the system's
     // own form.
     QString dataFolder() const;
+    // Where the program's state folder (the log of runs) lies under this
+    // HOME: HOME/.local/state/fanfile, on Windows HOME/AppData/Local/Fanfile.
+    QString stateFolder() const;
 
 private:
     QTemporaryDir m_dir;
     QByteArray m_oldHome;
     QByteArray m_oldConfig;
+    QByteArray m_oldState;
     std::unique_ptr<ShellFolder> m_documents; // Windows only
 };
