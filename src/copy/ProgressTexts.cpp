@@ -87,8 +87,13 @@ RunProgressTexts runProgressTexts(qint64 done, qint64 total, double bytesPerSeco
     done = qBound<qint64>(0, done, total);
     texts.bytes = QStringLiteral("全体 ") + shortSizeText(done) + QStringLiteral(" / ") +
                   shortSizeText(total);
-    if (bytesPerSecond > 0)
+    if (bytesPerSecond >= 1024) {
         texts.speed = shortSizeText(qint64(bytesPerSecond)) + QStringLiteral("/秒");
+    } else if (bytesPerSecond > 0) {
+        // In kilobytes, as short as the faster speeds.
+        const double kilobytes = std::floor(bytesPerSecond / 1024 * 100) / 100;
+        texts.speed = QString::number(kilobytes, 'f', 2) + QStringLiteral(" KB/秒");
+    }
     if (done < total) {
         texts.timeLeft =
             bytesPerSecond > 0

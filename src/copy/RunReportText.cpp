@@ -11,21 +11,21 @@ QString runItemKindText(RunItem::Kind kind)
     case RunItem::Kind::Failed:
         return QStringLiteral("コピーに失敗しました");
     case RunItem::Kind::Refused:
-        return QStringLiteral("コピーできない場所のため、コピーしませんでした");
+        return QStringLiteral("コピーできない場所です");
     case RunItem::Kind::AnsweredNo:
         return QStringLiteral("上書きしませんでした（いいえ）");
     case RunItem::Kind::KeptByNoToAll:
         return QStringLiteral("上書きしませんでした（全ていいえ）");
     case RunItem::Kind::SameNameInRun:
-        return QStringLiteral("このコピーで作った同じ名前のファイルを残しました");
+        return QStringLiteral("このコピーで作った同名のファイルを残しました");
     case RunItem::Kind::DestinationStopped:
-        return QStringLiteral("コピー先へのコピーをやめたため、コピーしませんでした");
+        return QStringLiteral("コピー先へのコピーを中止しました");
     case RunItem::Kind::NotEqual:
-        return QStringLiteral("コピーが元のファイルと一致しませんでした");
+        return QStringLiteral("コピーが元と一致しませんでした");
     case RunItem::Kind::NotChecked:
-        return QStringLiteral("コピーを読み返して確かめられませんでした");
+        return QStringLiteral("コピーを確かめられませんでした");
     case RunItem::Kind::Cancelled:
-        return QStringLiteral("キャンセルしたため、コピーしませんでした");
+        return QStringLiteral("キャンセルのためコピーしませんでした");
     case RunItem::Kind::NotDeleted:
         return QStringLiteral("移動元を削除しませんでした");
     }

@@ -119,8 +119,8 @@ void TRunReportForm::fill()
     // the count before the reason, which takes the rest of the width.
     QHeaderView *header = ListViewReport->header();
     header->moveSection(4, 3);
-    header->resizeSection(0, 200);
-    header->resizeSection(1, 230);
+    header->resizeSection(0, 240);
+    header->resizeSection(1, 260);
     ListViewReport->resizeColumnToContents(2);
     ListViewReport->resizeColumnToContents(4);
     LblReportTotal->setText(QStringLiteral("合計: ") + runTotalText(m_summary));

@@ -58,8 +58,8 @@ void TestProgressTexts::atPointsOfARun_data()
     row("all written: no time left", "0:0 1000:6442450944 2000:12884901888", run,
         "全体 12.0 GB / 12.0 GB", "6.00 GB/秒", "");
     row("a total not known: nothing", "0:0 1000:1000", 0, "", "", "");
-    row("small run", "0:0 1000:300 2000:600", 1000, "全体 600 バイト / 1000 バイト",
-        "300 バイト/秒", "残り約5秒");
+    row("small run", "0:0 1000:300 2000:600", 1000, "全体 600 バイト / 1000 バイト", "0.29 KB/秒",
+        "残り約5秒");
 }
 
 void TestProgressTexts::atPointsOfARun()

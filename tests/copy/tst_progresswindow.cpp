@@ -1,4 +1,6 @@
 #include "CopyFixture.h"
+#include "copy/ProgressTexts.h"
+#include "copy/WindowCopyHost.h"
 #include "support/Strings.h"
 #include "support/TestMain.h"
 
@@ -21,6 +23,10 @@ private Q_SLOTS:
     void closeOnlyWithMainWindowShown();
     void barFullPastItsCount();
     void longNameShortenedInTheMiddle();
+    void runTotalsBesideTheSpecifiedControls();
+    void runTotalsAtMostEvery200Ms();
+    void boxesCountForNoSpeed();
+    void longestTextsFit();
 };
 
 void TestProgressWindow::layout_data()
@@ -38,6 +44,10 @@ void TestProgressWindow::layout_data()
     row("LblFileName", {14, 62, 330, 31}, "FileName", 12, false, Qt::white);
     row("LblProgress", {14, 99, 330, 31}, "0/0 バイト", 12, false, Qt::white);
     row("BtnCancelCopy", {265, 140, 85, 32}, "キャンセル", 15, true, QColor(255, 0, 255));
+    row("LblRunBytes", {14, 133, 176, 18}, "", 12, false, Qt::white);
+    row("LblRunSpeed", {190, 133, 67, 18}, "", 12, false, Qt::white);
+    row("LblTimeLeft", {14, 174, 110, 18}, "", 12, false, Qt::white);
+    row("LblWritingTo", {124, 174, 220, 18}, "", 12, false, Qt::white);
     row("LblCopyingMsg", {14, 193, 330, 53},
         "キャンセルボタンをクリックしてもコピーが中断するのに時間がかかる場合があります。", 12,
         false, Qt::white);
@@ -206,6 +216,148 @@ void TestProgressWindow::longNameShortenedInTheMiddle()
     w->setFileName(str("報告.txt"));
     QCOMPARE(label->text(), str("報告.txt"));
     QVERIFY(label->toolTip().isEmpty());
+}
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+
+// A host on the fixture's progress window, as a run has it.
+struct RunHost {
+    explicit RunHost(CopyFixture &f)
+        : host(*f.form.copyingForm(), f.form.events(), f.messages, &f.form, {})
+    {
+        f.form.copyingForm()->startRun(QStringLiteral("コピー中..."), 10);
+    }
+    WindowCopyHost host;
+};
+
+QStringList runTexts(const TCopyingFormControls &p)
+{
+    return {p.LblRunBytes->text(), p.LblRunSpeed->text(), p.LblTimeLeft->text(),
+            p.LblWritingTo->text()};
+}
+
+} // namespace
+
+// The whole run's labels lie in the free space of the window: they overlap
+// none of the specified controls, which keep their places.
+void TestProgressWindow::runTotalsBesideTheSpecifiedControls()
+{
+    CopyFixture f;
+    const QList<QWidget *> specified = {f.progress->LblCopying,    f.progress->LblFileName,
+                                        f.progress->LblProgress,   f.progress->ProgressBar1,
+                                        f.progress->BtnCancelCopy, f.progress->LblCopyingMsg};
+    for (QLabel *label : {f.progress->LblRunBytes, f.progress->LblRunSpeed, f.progress->LblTimeLeft,
+                          f.progress->LblWritingTo}) {
+        QVERIFY(QRect(0, 0, 364, 246).contains(label->geometry()));
+        for (QWidget *control : specified) {
+            // The caption's geometry is its text's; it never reaches this low.
+            QVERIFY2(!label->geometry().intersects(control->geometry()),
+                     qPrintable(label->objectName() + QLatin1Char(' ') + control->objectName()));
+        }
+        QVERIFY(label->sizeHint().height() <= label->height());
+    }
+}
+
+// The job tells the run's bytes at every chunk; the labels follow at most
+// every 200 ms, and the destinations when they change.
+void TestProgressWindow::runTotalsAtMostEvery200Ms()
+{
+    CopyFixture f;
+    RunHost run(f);
+    WindowCopyHost &host = run.host;
+    QCOMPARE(runTexts(*f.progress), QStringList({{}, {}, {}, {}}));
+    // Nothing while the job tells no total.
+    host.keepGoing(true);
+    QCOMPARE(runTexts(*f.progress), QStringList({{}, {}, {}, {}}));
+
+    host.runBytes(0, 12 * 1024 * MiB);
+    host.writingTo(strings({"/media/usb/バックアップ", "/srv/共有"}));
+    host.keepGoing(true);
+    QCOMPARE(runTexts(*f.progress), strings({"全体 0 バイト / 12.0 GB", "", "残り時間を計算中...",
+                                             "書き込み先 バックアップ、共有"}));
+    QCOMPARE(f.progress->LblWritingTo->toolTip(), str("/media/usb/バックアップ\n/srv/共有"));
+
+    host.runBytes(100 * MiB, 12 * 1024 * MiB);
+    host.writingTo(strings({"/srv/共有"}));
+    host.keepGoing(true);
+    QCOMPARE(f.progress->LblRunBytes->text(), str("全体 0 バイト / 12.0 GB"));
+    QCOMPARE(f.progress->LblWritingTo->text(), str("書き込み先 /srv/共有"));
+    QTest::qWait(int(WindowCopyHost::RunTextsMs) + 10);
+    host.keepGoing(true);
+    QCOMPARE(f.progress->LblRunBytes->text(), str("全体 100 MB / 12.0 GB"));
+
+    // After a second the speed and the time left.
+    QTest::qWait(1000);
+    host.runBytes(1024 * MiB, 12 * 1024 * MiB);
+    host.keepGoing(true);
+    QVERIFY(f.progress->LblRunSpeed->text().endsWith(str("MB/秒")));
+    QVERIFY(f.progress->LblTimeLeft->text().startsWith(str("残り約")));
+
+    // The next run starts empty.
+    f.form.copyingForm()->startRun(QStringLiteral("移動中..."), 1);
+    QCOMPARE(runTexts(*f.progress), QStringList({{}, {}, {}, {}}));
+}
+
+// The time the run waits for the user at a box is not the copy's: after a
+// second and a half at a message, a quarter of a second of copying gives no
+// speed yet.
+void TestProgressWindow::boxesCountForNoSpeed()
+{
+    CopyFixture f;
+    RunHost run(f);
+    run.host.runBytes(0, 1024 * MiB);
+    run.host.keepGoing(true);
+    f.messages.onShow = [](const ScriptedMessages::Entry &) { QTest::qSleep(1500); };
+    run.host.showMessage(QStringLiteral("x"));
+    QTest::qWait(250);
+    run.host.runBytes(100 * MiB, 1024 * MiB);
+    run.host.keepGoing(true);
+    QCOMPARE(f.progress->LblRunBytes->text(), str("全体 100 MB / 1.00 GB"));
+    QCOMPARE(f.progress->LblRunSpeed->text(), QString());
+    QCOMPARE(f.progress->LblTimeLeft->text(), str("残り時間を計算中..."));
+}
+
+// The widest texts each label can get fit it whole at the window's fixed
+// size; a long destination is shortened in the middle. The picture shows
+// long values.
+void TestProgressWindow::longestTextsFit()
+{
+    CopyFixture f;
+    TCopyingForm *w = f.form.copyingForm();
+    const auto fits = [](QLabel *label, const QString &text) {
+        return label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width();
+    };
+    for (const char *text : {"全体 1023 バイト / 1023 バイト", "全体 999 MB / 1023 バイト",
+                             "全体 9.99 MB / 9.99 GB", "全体 0.97 GB / 0.99 GB"})
+        QVERIFY2(fits(f.progress->LblRunBytes, str(text)), text);
+    for (const char *text : {"9.99 MB/秒", "0.99 KB/秒", "999 MB/秒", "1.00 GB/秒"})
+        QVERIFY2(fits(f.progress->LblRunSpeed, str(text)), text);
+    for (const char *text :
+         {"残り時間を計算中...", "残り約9時間59分", "残り約9分50秒", "残り約99時間"})
+        QVERIFY2(fits(f.progress->LblTimeLeft, str(text)), text);
+
+    QString path = str("/media/taro/外付けディスク");
+    while (path.size() < 200)
+        path += str("/バックアップ_2027");
+    w->startRun(QStringLiteral("コピー中..."), 10);
+    w->setFileName(str("家族旅行_2026年12月_京都_嵐山_渡月橋_竹林の小径_天龍寺.mp4"));
+    w->setProgressText(str("8,388,608,000 / 100,663,296,000 バイト"));
+    w->setPosition(4);
+    w->setRunTexts(runProgressTexts(999 * MiB, 1023 * 1024 * MiB, 9.99 * MiB));
+    w->setWritingTo({path + str("/最後")});
+    QLabel *where = f.progress->LblWritingTo;
+    QVERIFY(fits(where, where->text()));
+    QVERIFY2(where->text().startsWith(str("書き込み先 /me")), qPrintable(where->text()));
+    QVERIFY(where->text().endsWith(str("/最後")));
+    QCOMPARE(where->toolTip(), path + str("/最後"));
+    for (QLabel *label :
+         {f.progress->LblRunBytes, f.progress->LblRunSpeed, f.progress->LblTimeLeft})
+        QVERIFY2(fits(label, label->text()), qPrintable(label->text()));
+
+    if (const QString shots = qEnvironmentVariable("FANFILE_SHOTS"); !shots.isEmpty())
+        QVERIFY(w->grab().save(shots + QStringLiteral("/progress-window-totals.png")));
 }
 
 FANFILE_TEST_MAIN(TestProgressWindow)

@@ -110,16 +110,14 @@ void TestRunReport::kinds_data()
     };
     using K = RunItem::Kind;
     row("failed", K::Failed, "コピーに失敗しました");
-    row("refused", K::Refused, "コピーできない場所のため、コピーしませんでした");
+    row("refused", K::Refused, "コピーできない場所です");
     row("answered no", K::AnsweredNo, "上書きしませんでした（いいえ）");
     row("no to all", K::KeptByNoToAll, "上書きしませんでした（全ていいえ）");
-    row("same name in the run", K::SameNameInRun,
-        "このコピーで作った同じ名前のファイルを残しました");
-    row("destination stopped", K::DestinationStopped,
-        "コピー先へのコピーをやめたため、コピーしませんでした");
-    row("not equal", K::NotEqual, "コピーが元のファイルと一致しませんでした");
-    row("not checked", K::NotChecked, "コピーを読み返して確かめられませんでした");
-    row("cancelled", K::Cancelled, "キャンセルしたため、コピーしませんでした");
+    row("same name in the run", K::SameNameInRun, "このコピーで作った同名のファイルを残しました");
+    row("destination stopped", K::DestinationStopped, "コピー先へのコピーを中止しました");
+    row("not equal", K::NotEqual, "コピーが元と一致しませんでした");
+    row("not checked", K::NotChecked, "コピーを確かめられませんでした");
+    row("cancelled", K::Cancelled, "キャンセルのためコピーしませんでした");
     row("not deleted", K::NotDeleted, "移動元を削除しませんでした");
 }
 
@@ -184,8 +182,7 @@ void TestRunReport::window()
                       "コピーに失敗しました", "入出力エラーです", "1"}));
     QCOMPARE(columns(usb->child(1)),
              strings({"/home/taro/動画", "/media/usb/バックアップ/動画",
-                      "コピー先へのコピーをやめたため、コピーしませんでした",
-                      "デバイスに空き領域がありません", "5"}));
+                      "コピー先へのコピーを中止しました", "デバイスに空き領域がありません", "5"}));
     QCOMPARE(list->topLevelItem(1)->child(1)->text(2), str("上書きしませんでした（全ていいえ）"));
     QCOMPARE(list->topLevelItem(2)->child(0)->text(2), str("移動元を削除しませんでした"));
     QCOMPARE(c.LblReportTotal->text(),
