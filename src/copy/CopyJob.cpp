@@ -1255,6 +1255,9 @@ bool CopyJob::CopyProgress(qint64 TotalFileSize, qint64 TotalBytesTransferred)
     // A file written to several targets at once shows its own size, and
     // the share of it that the targets have on average.
     const qint64 shares = qMax(1, m_bytesShares);
+    // The whole run moves with the file in hand, whose targets are credited
+    // only once it is through.
+    m_host.runBytes(m_bytesDone + TotalBytesTransferred, m_bytesTotal);
     TotalFileSize /= shares;
     TotalBytesTransferred /= shares;
     m_host.bytesCopied(TotalFileSize, TotalBytesTransferred);
