@@ -109,6 +109,8 @@ bool CopyRunner::run(bool copyCaption, bool move, CopyPlan &plan, MoveRecord *mo
     {
         WindowCopyHost host(*m_view, m_events, m_messages, &m_window,
                             [this](OverwriteMode mode) { overwriteModeChanged(mode); });
+        // The job writes every destination at once, until it tells otherwise.
+        host.writingTo(plan.destinations);
         result = CopyJob(plan, host).run();
         host.show();
     }

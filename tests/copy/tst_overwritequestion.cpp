@@ -41,13 +41,20 @@ struct RealBoxes {
 };
 
 // Answers every message box that opens while it lives with `act`, and
-// counts them.
+// counts them; closes the run's report, which follows a run that kept a
+// file, and counts it apart.
 class EveryBox : public QObject {
 public:
     explicit EveryBox(std::function<void(QMessageBox *)> act) : m_act(std::move(act))
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal->objectName() == QLatin1String("TRunReportForm")) {
+                ++reports;
+                modal->close();
+                return;
+            }
+            auto *box = qobject_cast<QMessageBox *>(modal);
             if (!box || box == m_last)
                 return;
             m_last = box;
@@ -57,6 +64,7 @@ public:
         m_timer.start(10);
     }
     int count = 0;
+    int reports = 0;
 
 private:
     std::function<void(QMessageBox *)> m_act;
@@ -181,6 +189,8 @@ void TestOverwriteQuestion::noToAllThroughARun()
 
     // One question, and no other box.
     QCOMPARE(boxes.count, 1);
+    // The files kept are reported, in the real window, once the move is over.
+    QCOMPARE(boxes.reports, 1);
     QVERIFY(notDefault);
     QCOMPARE(treeOf(dst), strings({"a.txt = old", "d.txt = old", "e.txt = new", "t/",
                                    "t/b.txt = old", "t/sub/", "t/sub/c.txt = old"}));
