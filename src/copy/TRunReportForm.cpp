@@ -144,11 +144,7 @@ void TRunReportForm::BtnSaveReportClick(QObject *)
         return;
     if (!platform::fileName(path).contains(QLatin1Char('.')))
         path += QStringLiteral(".tsv");
-    if (platform::fileExists(path) &&
-        m_messages.messageDlg(
-            platform::fileName(path) + QStringLiteral("はすでに存在しますが、上書きしますか?"),
-            Messages::DialogKind::Confirmation,
-            Messages::Button::Yes | Messages::Button::No) != Messages::Button::Yes)
+    if (!m_messages.mayReplace(path))
         return;
     const QByteArray data = reportText().toUtf8();
     QSaveFile file(path);

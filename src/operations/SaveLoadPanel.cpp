@@ -66,11 +66,7 @@ void SaveLoadPanel::save()
     const QString path = OperationFile::savePath(chosen);
 
     // 3 and 4.
-    if (platform::fileExists(path) &&
-        m_messages.messageDlg(
-            platform::fileName(path) + QStringLiteral("はすでに存在しますが、上書きしますか?"),
-            Messages::DialogKind::Confirmation,
-            Messages::Button::Yes | Messages::Button::No) != Messages::Button::Yes)
+    if (!m_messages.mayReplace(path))
         return;
     if (path == m_executeTab.operations().configPath()) {
         m_messages.showMessage(

@@ -1,5 +1,7 @@
 #include "ui/Messages.h"
 
+#include "platform/FileSystem.h"
+
 QString Messages::dialogCaption(DialogKind kind)
 {
     switch (kind) {
@@ -49,4 +51,12 @@ Messages::Button Messages::boxEscapeButton(Buttons buttons)
 QString Messages::quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+bool Messages::mayReplace(const QString &path)
+{
+    return !platform::fileExists(path) ||
+           messageDlg(platform::fileName(path) +
+                          QStringLiteral("はすでに存在しますが、上書きしますか?"),
+                      DialogKind::Confirmation, Button::Yes | Button::No) == Button::Yes;
 }

@@ -55,6 +55,10 @@ public:
     // until it is closed; answers its result.
     virtual int showWindow(QDialog &window) = 0;
 
+    // Before a save: whether the file at `path` may be written, asked in the
+    // message dialog when one is there.
+    bool mayReplace(const QString &path);
+
     // A path or name as messages show it: in ASCII double quotes.
     static QString quoted(const QString &text);
 

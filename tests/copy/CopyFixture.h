@@ -22,6 +22,15 @@ inline int shownMode(const TFanfileMainFormControls &ui)
     return -1;
 }
 
+// Files src/1.txt to src/`count`.txt in `dir`, each holding its number.
+inline QStringList numberedSources(TestDir &dir, int count)
+{
+    QStringList sources;
+    for (int i = 1; i <= count; ++i)
+        sources << dir.file(QStringLiteral("src/%1.txt").arg(i), QByteArray::number(i));
+    return sources;
+}
+
 // The main window with its progress window, and the checks of what a run
 // leaves on disk.
 struct CopyFixture : FormFixture {

@@ -139,9 +139,7 @@ void TestProgressWindow::escapeCancelsLikeTheButton()
 {
     CopyFixture f;
     TestDir dir;
-    QStringList sources;
-    for (int i = 1; i <= 3; ++i)
-        sources << dir.file(QStringLiteral("src/%1.txt").arg(i), QByteArray::number(i));
+    const QStringList sources = numberedSources(dir, 3);
     const QString dst = dir.folder(QStringLiteral("dst"));
     dir.file(QStringLiteral("dst/2.txt"), "old");
     f.form.AddCopyFiles(sources);

@@ -174,9 +174,7 @@ void TestRunLog::afterACancel()
 {
     CopyFixture f;
     TestDir dir;
-    QStringList sources;
-    for (int i = 1; i <= 3; ++i)
-        sources << dir.file(QStringLiteral("src/%1.txt").arg(i), QByteArray::number(i));
+    const QStringList sources = numberedSources(dir, 3);
     dir.file(str("dst/2.txt"), "old");
     f.form.AddCopyFiles(sources);
     f.form.AddPasteFoldas({dir(str("dst"))});

@@ -291,9 +291,7 @@ void TestRunReport::reportAfterACancel()
 {
     CopyFixture f;
     TestDir dir;
-    QStringList sources;
-    for (int i = 1; i <= 3; ++i)
-        sources << dir.file(QStringLiteral("src/%1.txt").arg(i), QByteArray::number(i));
+    const QStringList sources = numberedSources(dir, 3);
     const QString dst = dir.folder(str("dst"));
     dir.file(str("dst/2.txt"), "old");
     f.form.AddCopyFiles(sources);
