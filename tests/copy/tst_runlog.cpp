@@ -19,6 +19,7 @@ private Q_SLOTS:
     void afterAMoveOfASavedOperation();
     void afterACancel();
     void runGoesOnWhenTheLogCannotBeWritten();
+    void runGoesOnWhileTheLogWaits();
     void bounded();
 };
 
@@ -214,6 +215,32 @@ void TestRunLog::runGoesOnWhenTheLogCannotBeWritten()
     QCOMPARE(contentOf(blocker), QByteArray("a file"));
     QVERIFY(f.messages.entries.isEmpty());
     QVERIFY(!QFile::exists(f.home.stateFolder()));
+}
+
+// A log whose write waits (here a FIFO that no one reads yet, as a home
+// folder on a server that does not answer): the run ends as ever; its
+// record is written once the write can go on.
+void TestRunLog::runGoesOnWhileTheLogWaits()
+{
+    CopyFixture f;
+    TestDir dir;
+    const QString fifo = dir.special(str("state/fanfile/runs.log"), str("fifo"));
+    if (fifo.isEmpty())
+        QSKIP("Wine makes no FIFOs");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir(str("state"))));
+    f.form.AddCopyFiles({dir.file(str("src/a.txt"), "a")});
+    f.form.AddPasteFoldas({dir.folder(str("dst"))});
+    f.ui->BtnCopy->click();
+    QVERIFY(f.idle());
+    QCOMPARE(contentOf(dir(str("dst/a.txt"))), QByteArray("a"));
+    QVERIFY(!waitForRunLog(200));
+
+    QFile reader(fifo);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+    const QByteArray record = reader.readAll();
+    QVERIFY(record.startsWith("run\tcopy\t"));
+    QVERIFY(record.endsWith("\n\n"));
+    QVERIFY(waitForRunLog(5000));
 }
 
 // Past its bound the log keeps its newest records, whole, and no record
