@@ -586,8 +586,16 @@ bool CopyJob::destinationStopped(qsizetype destination) const
 
 void CopyJob::stopDestination(qsizetype destination, const platform::SystemResult &why)
 {
-    if (destination >= 0)
-        m_stops.stop(destination, why);
+    if (destination < 0 || m_stops.stopped(destination))
+        return;
+    m_stops.stop(destination, why);
+    // The destinations still written.
+    QStringList writing;
+    for (qsizetype d = 0; d < m_plan.destinations.size(); ++d) {
+        if (!m_stops.stopped(d))
+            writing << m_plan.destinations.at(d);
+    }
+    m_host.writingTo(writing);
 }
 
 CopyJob::Refusal *CopyJob::refusalAbove(Node &node, qsizetype side)
@@ -1062,7 +1070,7 @@ void CopyJob::submit(Ticket ticket)
         targets.push_back(std::move(target));
     }
 
-    if (ticket.size > platform::kFanOutChunk || alone) {
+    if (ticket.size > platform::kFanOutThreaded || alone) {
         // A large file on this thread, one writer per target, its bytes
         // shown as they go.
         m_lastTag = 0;
