@@ -31,9 +31,9 @@ struct CopyTarget {
 // every target still writing. Links and named pipes have no data to share:
 // each target is made as copyEntry makes it.
 //
-// Threads: a file larger than one chunk is written by one thread per target
-// while this thread reads; a smaller one is read once and written target
-// after target on this thread, which costs no thread per file. Chunks are
+// Threads: a file larger than kFanOutThreaded is written by one thread per
+// target while this thread reads; a smaller one is read once and written
+// target after target on this thread, which costs no thread per file. Chunks are
 // shared by the writers and freed once the last has written them; at most
 // kFanOutInFlight bytes of a source are in memory at once, so the slowest
 // target holds the others back by that much at most.
@@ -52,9 +52,13 @@ std::vector<CopyOutcome> copyEntryToTargets(const Folder &from, const NativeName
                                             const std::vector<CopyTarget> &targets,
                                             const CopyProgress &progress = {});
 
-// The size of the chunks a fanned-out copy reads, and the bytes of one
-// source it holds in memory at most.
-constexpr qint64 kFanOutChunk = 4 * 1024 * 1024;
+// The size of the chunks a fanned-out copy reads: small enough that a chunk
+// is still in the processor's cache when the targets write it (one 256 MiB
+// file into three folders, three runs of 7 rounds each, alternating: 4 MiB
+// chunks 1.00-1.02 x the time of three cp at once, 512 KiB 0.95-0.96 x). The size of a file written
+// by one thread per target, and the bytes of one source held in memory at most.
+constexpr qint64 kFanOutChunk = 512 * 1024;
+constexpr qint64 kFanOutThreaded = 4 * 1024 * 1024;
 constexpr qint64 kFanOutInFlight = 64 * 1024 * 1024;
 
 // Several copies in flight at once, for many small files, whose copies are

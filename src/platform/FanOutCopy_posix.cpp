@@ -176,7 +176,7 @@ std::vector<CopyOutcome> copyRegularToTargets(const Folder &from, const NativeNa
     bool cancelled = false;
     std::vector<int> errors;
     const int error =
-        fanOut(reader, sinks, st.st_size > kFanOutChunk, EAGAIN, progress, cancelled, errors);
+        fanOut(reader, sinks, st.st_size > kFanOutThreaded, EAGAIN, progress, cancelled, errors);
     const bool changed = !cancelled && error == 0 && sourceChanged(in.get(), st);
     for (size_t i = 0; i < targets.size(); ++i) {
         if (writerOf[i] == size_t(-1))

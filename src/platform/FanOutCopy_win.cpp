@@ -101,7 +101,7 @@ std::vector<CopyOutcome> copyRegularToTargets(const Folder &from, const NativeNa
     ChunkReader reader(source.in.get(), source.stamp.size);
     bool cancelled = false;
     std::vector<int> errors;
-    const int error = fanOut(reader, sinks, source.stamp.size > kFanOutChunk,
+    const int error = fanOut(reader, sinks, source.stamp.size > kFanOutThreaded,
                              ERROR_NOT_ENOUGH_MEMORY, progress, cancelled, errors);
     for (size_t i = 0; i < targets.size(); ++i) {
         if (writerOf[i] == size_t(-1))

@@ -231,6 +231,7 @@ void TestFanOutCopy::sameBytesEverywhereReadOnce_data()
     QTest::newRow("empty") << qint64(0) << false << 3;
     QTest::newRow("small") << qint64(5000) << false << 3;
     QTest::newRow("one chunk") << platform::kFanOutChunk << false << 3;
+    QTest::newRow("chunks on one thread") << platform::kFanOutThreaded << false << 3;
     QTest::newRow("beyond the bound") << platform::kFanOutInFlight + 5 * MiB + 7 << false << 3;
 #ifndef Q_OS_WIN
     QTest::newRow("sparse") << 40 * MiB << true << 3;
