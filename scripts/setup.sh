@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
           libvulkan-dev fonts-noto-cjk desktop-file-utils qt6-translations-l10n
-          fusefat dosfstools e2fsprogs acl rsync clang clang-format libfuse3-dev)
+          fusefat dosfstools e2fsprogs acl rsync clang clang-format libfuse3-dev
+          libxxhash-dev xxhash)
 bash scripts/install-packages.sh "${packages[@]}"
 
 if [ ! -f build/CMakeCache.txt ]; then

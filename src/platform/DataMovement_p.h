@@ -40,9 +40,10 @@ inline mode_t creationMode(const Carried &carried)
 
 // Data, then owner, attributes, mode and modification time. The source is
 // looked at again once its data is in, to tell whether it changed
-// meanwhile.
+// meanwhile. With a `hasher`, the data is read and written by this process
+// and hashed as written, holes as the zeros they read as.
 int copyContent(int in, int out, const struct stat &st, Carried &carried,
-                const CopyProgress &progress, bool &cancelled);
+                const CopyProgress &progress, bool &cancelled, ContentHasher *hasher = nullptr);
 
 // Whether the source open as `in`, which was `st` when its copy began, was
 // written to since.

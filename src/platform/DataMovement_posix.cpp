@@ -51,8 +51,10 @@ enum class Method { CopyFileRange, SendFile, ReadWrite };
 // copies come first; a method that refuses on its first call (another file
 // system, no support) or copies nothing although bytes remain gives way to
 // the next. Returns an errno, or 0 with `cancelled` telling the answer of
-// the progress callback.
-int copyData(int in, int out, qint64 total, const CopyProgress &progress, bool &cancelled)
+// the progress callback. A `hasher` needs the bytes in hand: they are read
+// and written here, and hashed once written.
+int copyData(int in, int out, qint64 total, const CopyProgress &progress, bool &cancelled,
+             ContentHasher *hasher)
 {
     // Once the size the file had at the start is copied, the call that
     // would only report the end is saved; a file that grew meanwhile is
@@ -63,7 +65,7 @@ int copyData(int in, int out, qint64 total, const CopyProgress &progress, bool &
         cancelled = true;
         return 0;
     }
-    Method method = Method::CopyFileRange;
+    Method method = hasher ? Method::ReadWrite : Method::CopyFileRange;
     std::unique_ptr<char[]> buffer;
     for (;;) {
         ssize_t n = 0;
@@ -81,6 +83,8 @@ int copyData(int in, int out, qint64 total, const CopyProgress &progress, bool &
             if (n > 0) {
                 if (const int error = writeAll(out, buffer.get(), n))
                     return error;
+                if (hasher)
+                    hasher->add(buffer.get(), n);
             }
             break;
         }
@@ -113,13 +117,15 @@ int copyData(int in, int out, qint64 total, const CopyProgress &progress, bool &
 
 // Copies only the data extents of a sparse file, so that its holes stay
 // holes, then gives the copy the source's size.
-int copySparse(int in, int out, qint64 size, const CopyProgress &progress, bool &cancelled)
+int copySparse(int in, int out, qint64 size, const CopyProgress &progress, bool &cancelled,
+               ContentHasher *hasher)
 {
     if (progress && !progress(size, 0)) {
         cancelled = true;
         return 0;
     }
-    bool kernel = true;
+    bool kernel = !hasher;
+    qint64 hashed = 0; // the bytes of the copy hashed so far
     std::unique_ptr<char[]> buffer;
     off_t pos = 0;
     while (pos < size) {
@@ -160,6 +166,11 @@ int copySparse(int in, int out, qint64 size, const CopyProgress &progress, bool 
                         return errno;
                     written += qMax<ssize_t>(w, 0);
                 }
+                if (hasher) {
+                    hasher->addZeros(inOff - hashed);
+                    hasher->add(buffer.get(), n);
+                    hashed = inOff + n;
+                }
                 inOff += n;
                 outOff += n;
             }
@@ -174,6 +185,8 @@ int copySparse(int in, int out, qint64 size, const CopyProgress &progress, bool 
         }
         pos = end;
     }
+    if (hasher)
+        hasher->addZeros(size - hashed);
     return ::ftruncate(out, size) == 0 ? 0 : errno;
 }
 
@@ -226,10 +239,10 @@ bool isSparse(const struct stat &st)
 }
 
 int copyContent(int in, int out, const struct stat &st, Carried &carried,
-                const CopyProgress &progress, bool &cancelled)
+                const CopyProgress &progress, bool &cancelled, ContentHasher *hasher)
 {
-    const int error = isSparse(st) ? copySparse(in, out, st.st_size, progress, cancelled)
-                                   : copyData(in, out, st.st_size, progress, cancelled);
+    const int error = isSparse(st) ? copySparse(in, out, st.st_size, progress, cancelled, hasher)
+                                   : copyData(in, out, st.st_size, progress, cancelled, hasher);
     if (error != 0 || cancelled)
         return error;
     carried.changed = sourceChanged(in, st);

@@ -51,8 +51,9 @@ std::vector<CopyOutcome> copyEntryToTargets(const Folder &from, const NativeName
     // One target, or nothing to read: each is made as copyEntry makes it.
     for (size_t j = 0; j < open.size(); ++j) {
         const CopyTarget &target = open[j];
-        outcomes[openAt[j]] = copyEntry(from, name, kind, followLink, *target.folder, target.name,
-                                        target.rule, target.candidate, progress, target.keep);
+        outcomes[openAt[j]] =
+            copyEntry(from, name, kind, followLink, *target.folder, target.name, target.rule,
+                      target.candidate, progress, target.keep, target.hash);
     }
     return outcomes;
 }

@@ -14,6 +14,9 @@ struct CopyTarget {
     TargetRule rule = TargetRule::FailIfExists;
     NameCandidate candidate;
     KeepEntry keep;
+    // Hash the data this target gets (CopyOutcome::hash). The source is still
+    // read once, and hashed once, however many targets ask.
+    bool hash = false;
 };
 
 // Copies the entry `name` of the folder `from` into every target at once,

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace platform::filecopy {
@@ -173,10 +174,13 @@ std::vector<CopyOutcome> copyRegularToTargets(const Folder &from, const NativeNa
     if (writers.empty())
         return outcomes;
 
+    std::optional<HashedSource> hashed;
+    if (hashAsked(targets))
+        hashed.emplace(reader);
     bool cancelled = false;
     std::vector<int> errors;
-    const int error =
-        fanOut(reader, sinks, st.st_size > kFanOutThreaded, EAGAIN, progress, cancelled, errors);
+    const int error = fanOut(hashed ? static_cast<ChunkSource &>(*hashed) : reader, sinks,
+                             st.st_size > kFanOutThreaded, EAGAIN, progress, cancelled, errors);
     const bool changed = !cancelled && error == 0 && sourceChanged(in.get(), st);
     for (size_t i = 0; i < targets.size(); ++i) {
         if (writerOf[i] == size_t(-1))
@@ -190,6 +194,8 @@ std::vector<CopyOutcome> copyRegularToTargets(const Folder &from, const NativeNa
         else {
             writer.carried.changed = changed;
             outcomes[i] = commitTarget(writer.target, st, writer.carried);
+            if (outcomes[i].done() && targets[i].hash)
+                outcomes[i].hash = hashed->result(reader.length());
         }
     }
     return outcomes;

@@ -99,10 +99,14 @@ std::vector<CopyOutcome> copyRegularToTargets(const Folder &from, const NativeNa
         return outcomes;
 
     ChunkReader reader(source.in.get(), source.stamp.size);
+    std::optional<HashedSource> hashed;
+    if (hashAsked(targets))
+        hashed.emplace(reader);
     bool cancelled = false;
     std::vector<int> errors;
-    const int error = fanOut(reader, sinks, source.stamp.size > kFanOutThreaded,
-                             ERROR_NOT_ENOUGH_MEMORY, progress, cancelled, errors);
+    const int error = fanOut(hashed ? static_cast<ChunkSource &>(*hashed) : reader, sinks,
+                             source.stamp.size > kFanOutThreaded, ERROR_NOT_ENOUGH_MEMORY, progress,
+                             cancelled, errors);
     for (size_t i = 0; i < targets.size(); ++i) {
         if (writerOf[i] == size_t(-1))
             continue;
@@ -115,8 +119,11 @@ std::vector<CopyOutcome> copyRegularToTargets(const Folder &from, const NativeNa
                 dropTarget(target, outcomeOf(CopyStatus::Failed, DWORD(own ? own : error)));
         else
             outcomes[i] = commitTarget(target, source);
+        if (outcomes[i].done() && targets[i].hash)
+            outcomes[i].hash = hashed->result(-1);
     }
     return outcomes;
 }
 
-} // namespace platform::filecopy
+} // namespace platform::filecopy#include <optional>
+

@@ -268,4 +268,33 @@ int fanOut(ChunkSource &source, const std::vector<ChunkSink *> &sinks, bool thre
     return error;
 }
 
+int HashedSource::next(ChunkPtr &chunk)
+{
+    const int error = m_source.next(chunk);
+    if (error == 0 && chunk) {
+        m_hasher.addZeros(chunk->offset - m_hashed);
+        m_hasher.add(chunk->data.get(), chunk->size);
+        m_hashed = chunk->offset + chunk->size;
+    }
+    return error;
+}
+
+ContentHash HashedSource::result(qint64 length)
+{
+    if (length > m_hashed) {
+        m_hasher.addZeros(length - m_hashed);
+        m_hashed = length;
+    }
+    return m_hasher.result();
+}
+
+bool hashAsked(const std::vector<CopyTarget> &targets)
+{
+    for (const CopyTarget &target : targets) {
+        if (target.hash)
+            return true;
+    }
+    return false;
+}
+
 } // namespace platform::filecopy

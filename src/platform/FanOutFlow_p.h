@@ -5,6 +5,7 @@
 // each system gives the chunks of its source and writes its targets.
 // Private to the platform layer.
 
+#include "platform/ContentHash.h"
 #include "platform/FanOutCopy.h"
 
 #include <memory>
@@ -29,6 +30,27 @@ public:
     // read so far and is finished.
     virtual qint64 total() const = 0;
 };
+
+// The chunks of another source, hashed as they pass on the reader's
+// thread, the holes between them as the zeros they read as: the hash of the
+// bytes every target that completes holds.
+class HashedSource : public ChunkSource {
+public:
+    explicit HashedSource(ChunkSource &source) : m_source(source) {}
+    int next(ChunkPtr &chunk) override;
+    qint64 total() const override { return m_source.total(); }
+    // Once every chunk is through: the hash of a copy `length` bytes long
+    // (-1: as long as its chunks reach), a hole at its end as zeros.
+    ContentHash result(qint64 length);
+
+private:
+    ChunkSource &m_source;
+    ContentHasher m_hasher;
+    qint64 m_hashed = 0; // the bytes of the copy hashed so far
+};
+
+// Whether any of `targets` asks for the hash of its data.
+bool hashAsked(const std::vector<CopyTarget> &targets);
 
 // One target: its chunks in order, then what it carries besides once its
 // data is in. With several writer threads each target's calls come from

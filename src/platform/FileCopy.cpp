@@ -25,7 +25,7 @@ OpenedPlace openPlace(const QString &path)
 CopyOutcome copyEntry(const Folder &from, const NativeName &name, EntryKind kind, bool followLink,
                       const Folder &to, const NativeName &target, TargetRule rule,
                       const NameCandidate &candidate, const CopyProgress &progress,
-                      const KeepEntry &keep)
+                      const KeepEntry &keep, bool hash)
 {
     // A folder that is not there is told before the source is looked at.
     if (!from.valid() || !to.valid())
@@ -39,10 +39,10 @@ CopyOutcome copyEntry(const Folder &from, const NativeName &name, EntryKind kind
     switch (kind) {
     case EntryKind::File:
         return filecopy::copyRegularEntry(from, name, followLink, to, target, rule, candidate,
-                                          progress, keep);
+                                          progress, keep, hash);
     case EntryKind::Link:
         return followLink ? filecopy::copyRegularEntry(from, name, true, to, target, rule,
-                                                       candidate, progress, keep)
+                                                       candidate, progress, keep, hash)
                           : filecopy::copyLinkEntry(from, name, to, target, rule, candidate, keep);
     case EntryKind::Fifo:
         return filecopy::copyFifoEntry(from, name, followLink, to, target, rule, candidate, keep);

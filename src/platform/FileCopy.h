@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ContentHash.h"
 #include "platform/Folder.h"
 #include "platform/NativeName.h"
 #include "platform/SystemResult.h"
@@ -51,6 +52,9 @@ struct CopyOutcome {
     // attributes (a file system or a share that refuses them; Windows), so
     // that the copy is there without them; else ok().
     SystemResult attributesError;
+    // Done, when the copy was asked to hash: the hash of exactly the bytes
+    // written, taken as the source was read (not for links and pipes).
+    ContentHash hash;
 
     bool done() const { return status == CopyStatus::Done; }
 };
@@ -82,10 +86,12 @@ using KeepEntry = std::function<bool(const FileId &existing)>;
 // With TargetRule::Numbered a name is free when nothing is there; a folder
 // there fails the copy with IsFolder, and a name taken meanwhile makes the
 // copy go on to the next candidate, never replacing anything.
+// With `hash`, a regular file's data is hashed on its way (CopyOutcome::hash);
+// the data then passes through this process, so no reflink is made.
 CopyOutcome copyEntry(const Folder &from, const NativeName &name, EntryKind kind, bool followLink,
                       const Folder &to, const NativeName &target, TargetRule rule,
                       const NameCandidate &candidate = {}, const CopyProgress &progress = {},
-                      const KeepEntry &keep = {});
+                      const KeepEntry &keep = {}, bool hash = false);
 
 // Copies the file at `source` (a symbolic link is followed) to the path
 // `target` (its folder must exist) with its data, modification time and

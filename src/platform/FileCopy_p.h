@@ -29,7 +29,7 @@ SystemResult failure(ErrorKind kind);
 CopyOutcome copyRegularEntry(const Folder &from, const NativeName &name, bool followLink,
                              const Folder &to, const NativeName &target, TargetRule rule,
                              const NameCandidate &candidate, const CopyProgress &progress,
-                             const KeepEntry &keep);
+                             const KeepEntry &keep, bool hash);
 // A symbolic link itself.
 CopyOutcome copyLinkEntry(const Folder &from, const NativeName &name, const Folder &to,
                           const NativeName &target, TargetRule rule, const NameCandidate &candidate,

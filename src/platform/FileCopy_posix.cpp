@@ -32,7 +32,7 @@ SystemResult failure(ErrorKind kind)
 CopyOutcome copyRegularEntry(const Folder &from, const NativeName &name, bool followLink,
                              const Folder &to, const NativeName &target, TargetRule rule,
                              const NameCandidate &candidate, const CopyProgress &progress,
-                             const KeepEntry &keep)
+                             const KeepEntry &keep, bool hash)
 {
     Fd in;
     struct stat st;
@@ -48,11 +48,16 @@ CopyOutcome copyRegularEntry(const Folder &from, const NativeName &name, bool fo
     if (!openTarget(write, in.get(), st, carried, outcome))
         return outcome;
     bool cancelled = false;
-    if (const int error = copyContent(in.get(), write.out.get(), st, carried, progress, cancelled))
+    std::unique_ptr<ContentHasher> hasher(hash ? new ContentHasher : nullptr);
+    if (const int error =
+            copyContent(in.get(), write.out.get(), st, carried, progress, cancelled, hasher.get()))
         return dropTarget(write, failed(error));
     if (cancelled)
         return dropTarget(write, withStatus(CopyStatus::Cancelled));
-    return commitTarget(write, st, carried);
+    outcome = commitTarget(write, st, carried);
+    if (outcome.done() && hasher)
+        outcome.hash = hasher->result();
+    return outcome;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <winioctl.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -265,8 +266,10 @@ CopyOutcome committedCopy(const QString &tempPath, TargetPlace &place, TargetRul
     return outcome;
 }
 
-// Copies the data of `in` to `out` in chunks, reporting after each one.
-DWORD copyData(HANDLE in, HANDLE out, qint64 total, const CopyProgress &progress, bool &cancelled)
+// Copies the data of `in` to `out` in chunks, reporting after each one;
+// a `hasher` hashes each chunk once written.
+DWORD copyData(HANDLE in, HANDLE out, qint64 total, const CopyProgress &progress, bool &cancelled,
+               ContentHasher *hasher = nullptr)
 {
     std::vector<char> buffer(ChunkSize);
     qint64 done = 0;
@@ -282,6 +285,8 @@ DWORD copyData(HANDLE in, HANDLE out, qint64 total, const CopyProgress &progress
             return 0;
         if (const DWORD error = filecopy::writeData(out, buffer.data(), read))
             return error;
+        if (hasher)
+            hasher->add(buffer.data(), read);
         done += read;
         total = qMax(total, done);
         if (progress && !progress(total, done)) {
@@ -365,7 +370,7 @@ namespace {
 CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followLink,
                         const Folder &to, const NativeName &target, TargetRule rule,
                         const NameCandidate &candidate, const CopyProgress &progress,
-                        const KeepEntry &keep)
+                        const KeepEntry &keep, bool hash)
 {
     SourceFile source;
     if (const DWORD error = filecopy::openSource(from, name, followLink, source))
@@ -377,8 +382,9 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
     if (!filecopy::openTarget(write, source, refusal))
         return refusal;
     bool cancelled = false;
-    DWORD error =
-        copyData(source.in.get(), write.out.get(), source.stamp.size, progress, cancelled);
+    std::unique_ptr<ContentHasher> hasher(hash ? new ContentHasher : nullptr);
+    DWORD error = copyData(source.in.get(), write.out.get(), source.stamp.size, progress,
+                           cancelled, hasher.get());
     if (cancelled)
         return filecopy::dropTarget(write, withStatus(CopyStatus::Cancelled));
     if (error == 0)
@@ -386,7 +392,10 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
     if (error != 0)
         return filecopy::dropTarget(write, failed(error));
     // The new name, taken only now.
-    return filecopy::commitTarget(write, source);
+    CopyOutcome outcome = filecopy::commitTarget(write, source);
+    if (outcome.done() && hasher)
+        outcome.hash = hasher->result();
+    return outcome;
 }
 
 // The start of a reparse point's data: a junction's (mount point's) and a
@@ -647,9 +656,9 @@ SystemResult failure(ErrorKind kind)
 CopyOutcome copyRegularEntry(const Folder &from, const NativeName &name, bool followLink,
                              const Folder &to, const NativeName &target, TargetRule rule,
                              const NameCandidate &candidate, const CopyProgress &progress,
-                             const KeepEntry &keep)
+                             const KeepEntry &keep, bool hash)
 {
-    return copyRegular(from, name, followLink, to, target, rule, candidate, progress, keep);
+    return copyRegular(from, name, followLink, to, target, rule, candidate, progress, keep, hash);
 }
 
 CopyOutcome copyLinkEntry(const Folder &from, const NativeName &name, const Folder &to,
