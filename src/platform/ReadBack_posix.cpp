@@ -1,0 +1,113 @@
+// A copy read back from its device. O_DIRECT reads skip the page cache
+// altogether, whoever else holds pages of the file, and are taken where the
+// file system has them (ext4, XFS, btrfs, FUSE); elsewhere (tmpfs before
+// Linux 6.6, some network file systems) the file's clean pages are dropped
+// with posix_fadvise before it is read. fdatasync comes first either way:
+// dirty pages cannot be dropped, and an O_DIRECT read would only write
+// them out itself.
+#include "platform/ReadBack.h"
+
+#include "platform/Folder_p.h"
+#include "platform/PosixSupport_p.h"
+#include "platform/TargetNames_p.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+using posix::Fd;
+
+// Unbuffered reads need a buffer, offsets and sizes aligned to the
+// device's logical block; a page is a multiple of every usual one.
+constexpr size_t kAlignment = 4096;
+
+struct FreeAligned {
+    void operator()(char *p) const { std::free(p); }
+};
+
+// Reads `fd` from `offset` to its end into the hasher; 0 or an errno.
+int readAll(int fd, qint64 &offset, char *buffer, ContentHasher &hasher,
+            const ReadBackProgress &progress, bool &cancelled)
+{
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, size_t(kReadBackChunk), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        hasher.add(buffer, n);
+        offset += n;
+        if (progress && !progress(n)) {
+            cancelled = true;
+            return 0;
+        }
+    }
+}
+
+} // namespace
+
+ReadBackResult readBack(const Folder &folder, const NativeName &name, const FileId &expected,
+                        const ReadBackProgress &progress)
+{
+    ReadBackResult result;
+    const int dir = int(FolderPrivate::handle(folder));
+    const char *path = name.native().constData();
+    Fd fd(::openat(dir, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
+        result.error = SystemResult::fromErrno(errno);
+        return result;
+    }
+    if (!S_ISREG(st.st_mode) || (expected.valid && !(filecopy::idOf(st) == expected))) {
+        result.otherFile = true;
+        return result;
+    }
+    if (::fdatasync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) {
+        result.error = SystemResult::fromErrno(errno);
+        return result;
+    }
+
+    char *raw = nullptr;
+    if (::posix_memalign(reinterpret_cast<void **>(&raw), kAlignment, size_t(kReadBackChunk)) != 0)
+        raw = nullptr;
+    const std::unique_ptr<char, FreeAligned> buffer(raw);
+    if (!buffer) {
+        result.error = SystemResult::fromErrno(ENOMEM);
+        return result;
+    }
+    ContentHasher hasher;
+    qint64 offset = 0;
+    int error = EINVAL;
+    Fd direct(::openat(dir, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_DIRECT));
+    struct stat directSt;
+    if (direct.valid() && ::fstat(direct.get(), &directSt) == 0 &&
+        filecopy::idOf(directSt) == filecopy::idOf(st)) {
+        result.method = ReadBackMethod::Direct;
+        error = readAll(direct.get(), offset, buffer.get(), hasher, progress, result.cancelled);
+    }
+    // A file system that takes the flag but not the read, at its start:
+    // the cache is dropped instead.
+    if (error == EINVAL && offset == 0) {
+        result.method = ReadBackMethod::DroppedCache;
+        ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED);
+        error = readAll(fd.get(), offset, buffer.get(), hasher, progress, result.cancelled);
+        ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED);
+    }
+    result.size = offset;
+    if (error != 0)
+        result.error = SystemResult::fromErrno(error);
+    else if (!result.cancelled)
+        result.hash = hasher.result();
+    return result;
+}
+
+} // namespace platform
