@@ -162,6 +162,8 @@ void TFanfileMainForm::bindHandlers()
          &TFanfileMainForm::BtnDeleteFromSendToClick);
     bind(ui->MenuHelp, &QAction::triggered, &TFanfileMainForm::MenuHelpClick);
     bind(ui->MenuVersion, &QAction::triggered, &TFanfileMainForm::MenuVersionClick);
+    for (QAction *option : {ui->MenuVerify, ui->MenuWriteChecksums})
+        bind(option, &QAction::triggered, &TFanfileMainForm::MenuOptionsClick);
 
     // The lists: each row whose selected state changes reaches the
     // selection handler; drops; the size view's radio group reports a
@@ -269,9 +271,15 @@ void TFanfileMainForm::FormCreate()
     ui->PageControl1->setProperty("verticalFontFace",
                                   QString(QStringLiteral("@") + ui->PageControl1->font().family()));
 
+    // The Options menu as the last start left it.
+    const QString config = DataFolda + platform::pathSeparator() + QStringLiteral("Config.ini");
+    const RunOptions options = RunOptions::read(config);
+    ui->MenuVerify->setChecked(options.verify);
+    ui->MenuWriteChecksums->setChecked(options.checksums);
+    m_runner->setOptions(options);
+
     // 9 and 10. The saved operations; the first one selected, its tab in front.
-    if (m_executeTab->loadList(DataFolda + platform::pathSeparator() +
-                               QStringLiteral("Config.ini")))
+    if (m_executeTab->loadList(config))
         ui->PageControl1->setCurrentWidget(ui->TabSheetDoCopy);
 
     // The keyboard starts on the list of the tab in front.

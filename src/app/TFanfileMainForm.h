@@ -113,6 +113,9 @@ public:
     void BtnDeleteFromSendToClick(QObject *Sender);
     void MenuHelpClick(QObject *Sender);
     void MenuVersionClick(QObject *Sender);
+    // Either item of the Options menu: the choices remembered and taken by
+    // the next run.
+    void MenuOptionsClick(QObject *Sender);
 
     // For the other windows and for inspection.
     // The one place where long work lets pending events run (see EventPump.h

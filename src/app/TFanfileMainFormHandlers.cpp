@@ -3,6 +3,7 @@
 #include "app/TFanfileMainForm.h"
 #include "autocopy/AutoCopyPanel.h"
 #include "copy/CopyRunner.h"
+#include "platform/FileSystem.h"
 #include "editor/CommandButtons.h"
 #include "editor/DestinationListPanel.h"
 #include "editor/SourceListPanel.h"
@@ -221,6 +222,15 @@ void TFanfileMainForm::MenuVersionClick(QObject *)
 {
     if (VersionForm)
         VersionForm->exec();
+}
+
+void TFanfileMainForm::MenuOptionsClick(QObject *)
+{
+    RunOptions options;
+    options.verify = ui->MenuVerify->isChecked();
+    options.checksums = ui->MenuWriteChecksums->isChecked();
+    m_runner->setOptions(options);
+    options.write(DataFolda + platform::pathSeparator() + QStringLiteral("Config.ini"));
 }
 
 // For the other windows and for inspection.

@@ -39,6 +39,7 @@ bool CopyRunner::copyOneFile(const QString &source, const QString &target)
 {
     WindowCopyHost host(*m_view, m_events, m_messages, &m_window,
                         [this](OverwriteMode mode) { overwriteModeChanged(mode); });
+    // The watch's copies are not read back.
     CopyJob job(m_settings.copyPlan(false), host);
     const bool copied = job.CopyOneFile(source, target);
     host.show();
@@ -77,6 +78,8 @@ bool CopyRunner::run(bool copyCaption, bool move, CopyPlan &plan, MoveRecord *mo
     m_summary.sources = int(plan.takesPart.count(true));
     m_summary.destinations = int(plan.destinations.size());
     m_summary.destinationPaths = plan.destinations;
+    plan.verify = m_options.verify;
+    plan.checksums = m_options.checksums;
     const qint64 files = countRunFiles(plan);
 
     // 3.

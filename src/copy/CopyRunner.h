@@ -1,5 +1,6 @@
 #pragma once
 
+#include "copy/RunOptions.h"
 #include "copy/MoveRecord.h"
 #include "copy/OverwriteMode.h"
 #include "copy/RunReport.h"
@@ -30,6 +31,9 @@ public:
     // The progress window, created after the main window.
     void setProgressWindow(TCopyingForm *view) { m_view = view; }
     TCopyingForm *progressWindow() const { return m_view; }
+    // The Options menu's choices, taken by every later copy and move run.
+    void setOptions(const RunOptions &options) { m_options = options; }
+    const RunOptions &options() const { return m_options; }
 
     // Copies every source into every destination. `copyCaption` captions
     // the progress window "コピー中...", else "移動中...".
@@ -64,6 +68,7 @@ private:
     EventPump &m_events;
     TCopyingForm *m_view = nullptr;
     bool m_running = false;
+    RunOptions m_options;
     QList<bool> IsNoCopyed;
     QString m_operationFile;
     RunSummary m_summary;

@@ -117,4 +117,30 @@ QString waitingForDisk()
     return QStringLiteral("ディスクへの書き込みを待っています...");
 }
 
+QString verifying()
+{
+    return QStringLiteral("検証中...");
+}
+
+QString notVerified(const QString &destination, qint64 notEqual, qint64 unreadable)
+{
+    QString text = quoted(destination) + QStringLiteral("へのコピーを読み直して確かめました。");
+    if (notEqual > 0)
+        text +=
+            QLatin1Char('\n') +
+            QStringLiteral("元のファイルと一致しなかったファイル: %1 個(そのコピーは削除しました)")
+                .arg(notEqual);
+    if (unreadable > 0)
+        text +=
+            QLatin1Char('\n') + QStringLiteral("読み直せなかったファイル: %1 個").arg(unreadable);
+    return text + QLatin1Char('\n') +
+           QStringLiteral("これらのファイルの元のファイルは残してあります。");
+}
+
+QString checksumsNotWritten(const QString &destination, const QString &systemText)
+{
+    return quoted(destination) + QStringLiteral("にチェックサム一覧を書けませんでした。") +
+           QLatin1Char('\n') + systemText;
+}
+
 } // namespace CopyTexts

@@ -16,6 +16,9 @@ QString sameNameInRun(const QString &source, const QString &target);
 QString notDurable(const QString &destination, const QString &systemText);
 QString keptAfterMove(const QStringList &sources);
 QString waitingForDisk();
+QString verifying();
+QString notVerified(const QString &destination, qint64 notEqual, qint64 unreadable);
+QString checksumsNotWritten(const QString &destination, const QString &systemText);
 QString destinationStopped(const QString &destination, const QString &systemText, qint64 files);
 // The files copied into `destination` without their attributes, which its
 // file system refused, with the system's reason; `move` tells that their

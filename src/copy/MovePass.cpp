@@ -11,7 +11,8 @@ namespace {
 
 bool copiedAsItIs(const MovedFile *file, const platform::FileStamp &now, int destinations)
 {
-    return file && !file->changed && file->copies >= destinations && file->stamp.unchangedAt(now);
+    return file && !file->changed && !file->kept && file->copies >= destinations &&
+           file->stamp.unchangedAt(now);
 }
 
 // Deletes what `record` holds of `folder`; true when nothing is left in it.

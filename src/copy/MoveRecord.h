@@ -18,12 +18,15 @@ struct MovedFile {
     platform::FileStamp stamp; // the source when its first copy began
     int copies = 0;            // destinations that received a complete copy
     bool changed = false;      // a later copy began from another state of the source
+    bool kept = false;         // a copy was not proven to hold it: it stays
 };
 
 class MovedFolder {
 public:
     // A complete copy of the entry `name` of this folder, taken from `stamp`.
     void addFile(const platform::NativeName &name, const platform::FileStamp &stamp);
+    // A copy of the entry `name` was not proven equal: it stays.
+    void keepFile(const platform::NativeName &name) { m_files[name].kept = true; }
     // The record of the subfolder `name`, made when missing.
     MovedFolder &folder(const platform::NativeName &name);
 

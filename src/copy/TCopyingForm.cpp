@@ -57,6 +57,13 @@ void TCopyingForm::startRun(const QString &caption, int maximum)
     setWritingTo({});
 }
 
+void TCopyingForm::setCaption(const QString &caption)
+{
+    // A Cancel already pressed keeps its caption.
+    if (!m_cancelPending)
+        ui->LblCopying->setText(caption);
+}
+
 void TCopyingForm::setFileName(const QString &name)
 {
     // A long path has no blanks to wrap at: shortened in the middle, so that
@@ -104,6 +111,11 @@ void TCopyingForm::setWritingTo(const QStringList &destinations)
 int TCopyingForm::position() const
 {
     return ui->ProgressBar1->value();
+}
+
+int TCopyingForm::maximum() const
+{
+    return ui->ProgressBar1->maximum();
 }
 
 bool TCopyingForm::FormCloseQuery()

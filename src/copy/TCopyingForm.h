@@ -30,6 +30,8 @@ public:
 
     // The view of a run.
     void startRun(const QString &caption, int maximum);
+    // The run's caption (LblCopying), for a later stage of the run.
+    void setCaption(const QString &caption);
     void setFileName(const QString &name);
     void setProgressText(const QString &text);
     void setPosition(int position);
@@ -37,6 +39,7 @@ public:
     // The whole run: its bytes, speed and time left, and where it writes.
     void setRunTexts(const RunProgressTexts &texts);
     void setWritingTo(const QStringList &destinations);
+    int maximum() const;
 
     void BtnCancelCopyClick(QObject *Sender);
 

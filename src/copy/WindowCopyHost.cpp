@@ -35,6 +35,8 @@ void WindowCopyHost::bytesCopied(qint64 total, qint64 done)
     m_done = done;
     m_bytesStarted = true;
     m_progressChanged = true;
+    if (m_verifying && total > 0)
+        m_position = int(double(m_view.maximum()) * double(qMin(done, total)) / double(total));
 }
 
 void WindowCopyHost::stepDone()
@@ -73,8 +75,20 @@ private:
     qint64 m_openedAt;
 };
 
+void WindowCopyHost::verifying()
+{
+    m_verifying = true;
+    m_captionChanged = true;
+    fileStarted(QString());
+    m_position = 0;
+}
+
 void WindowCopyHost::show()
 {
+    if (m_captionChanged) {
+        m_view.setCaption(CopyTexts::verifying());
+        m_captionChanged = false;
+    }
     if (m_fileChanged) {
         m_view.setFileName(m_fileName);
         m_fileChanged = false;

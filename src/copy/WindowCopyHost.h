@@ -34,6 +34,7 @@ public:
     void waitingForDisk() override;
     void runBytes(qint64 done, qint64 total) override;
     void writingTo(const QStringList &destinations) override;
+    void verifying() override;
     bool keepGoing(bool now) override;
     bool cancelRequested() const override;
     Answer askOverwrite(const QString &text) override;
@@ -68,6 +69,9 @@ private:
     bool m_bytesStarted = false; // else "0/0 バイト"
     qint64 m_total = 0, m_done = 0;
     bool m_progressChanged = false;
+    // The copies are read back: the bar runs a second pass by the bytes read.
+    bool m_verifying = false;
+    bool m_captionChanged = false;
     int m_position;
     QElapsedTimer m_clock;
     qint64 m_boxTime = 0;

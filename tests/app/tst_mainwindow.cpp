@@ -136,6 +136,7 @@ private Q_SLOTS:
     void frameAndTabs();
     void fontRule();
     void handlerErrorsGoToErrorReport();
+    void optionsRememberedOverStarts();
 };
 
 void TestMainWindow::firstStart()
@@ -337,11 +338,22 @@ void TestMainWindow::frameAndTabs()
     QVERIFY(!ui->PageControl1->tabIcon(1).isNull());
 
     const QList<QAction *> menu = ui->MainMenu1->actions();
-    QCOMPARE(menu.size(), 2);
+    QCOMPARE(menu.size(), 3);
     QCOMPARE(menu.at(0)->objectName(), QStringLiteral("MenuHelp"));
     QCOMPARE(menu.at(0)->text(), QStringLiteral("ヘルプ(&H)"));
     QCOMPARE(menu.at(1)->objectName(), QStringLiteral("MenuVersion"));
     QCOMPARE(menu.at(1)->text(), QStringLiteral("バージョン情報(&V)"));
+    QCOMPARE(menu.at(2)->text(), QStringLiteral("オプション(&O)"));
+    const QList<QAction *> options = ui->MenuOptions->actions();
+    QCOMPARE(options.size(), 2);
+    QCOMPARE(options.at(0), ui->MenuVerify);
+    QCOMPARE(options.at(0)->text(), QStringLiteral("コピーの後に読み直して確かめる(&V)"));
+    QCOMPARE(options.at(1), ui->MenuWriteChecksums);
+    QCOMPARE(options.at(1)->text(), QStringLiteral("コピー先にチェックサム一覧を書く(&C)"));
+    for (QAction *option : options) {
+        QVERIFY(option->isCheckable());
+        QVERIFY(!option->isChecked()); // off at first
+    }
 
     QCOMPARE(ui->BtnCopy->toolTip(), QStringLiteral("現在の設定でファイルコピーを実行します。"));
     QCOMPARE(ui->BtnDoMove->toolTip(),
@@ -423,6 +435,51 @@ void TestMainWindow::handlerErrorsGoToErrorReport()
     QCOMPARE(messages.entries.at(0).kind, ScriptedMessages::Kind::ErrorReport);
     QCOMPARE(messages.entries.at(0).caption, QStringLiteral("エラー"));
     QCOMPARE(messages.entries.at(0).text, QStringLiteral("/x: 許可がありません"));
+}
+
+// The Options menu's choices are written to Config.ini as they are made
+// (section Options, "1"/"0"), every other line of the file kept as it was,
+// and a later start shows them again.
+void TestMainWindow::optionsRememberedOverStarts()
+{
+    TestHome home;
+    QDir().mkpath(home.dataFolder());
+    const QString config = home.dataFolder() + QStringLiteral("/Config.ini");
+    const QByteArray before = "[DoCopy]\r\nCount=0\r\n[Other]\r\nkey = kept as it is\r\n";
+    {
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    ScriptedMessages messages;
+    {
+        TFanfileMainForm form(messages);
+        TFanfileMainFormControls ui(&form);
+        QVERIFY(!ui.MenuVerify->isChecked());
+        QVERIFY(!ui.MenuWriteChecksums->isChecked());
+        ui.MenuVerify->trigger();
+    }
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    file.close();
+    QVERIFY2(after.startsWith(before), after.constData());
+    QVERIFY(after.contains("[Options]"));
+    QVERIFY(after.contains("Verify=1"));
+    QVERIFY(after.contains("Checksums=0"));
+    {
+        TFanfileMainForm form(messages);
+        TFanfileMainFormControls ui(&form);
+        QVERIFY(ui.MenuVerify->isChecked());
+        QVERIFY(!ui.MenuWriteChecksums->isChecked());
+        ui.MenuVerify->trigger();
+        ui.MenuWriteChecksums->trigger();
+    }
+    TFanfileMainForm third(messages);
+    TFanfileMainFormControls ui(&third);
+    QVERIFY(!ui.MenuVerify->isChecked());
+    QVERIFY(ui.MenuWriteChecksums->isChecked());
+    QVERIFY(messages.entries.isEmpty());
 }
 
 FANFILE_TEST_MAIN(TestMainWindow)

@@ -13,7 +13,11 @@ template <typename Control> Control *formControl(QWidget *form, const char *name
     const QString objectName = QString::fromLatin1(name);
     for (Control *control : form->findChildren<Control *>(objectName)) {
         if constexpr (std::is_base_of_v<QWidget, Control>) {
-            if (control->window() != form->window())
+            // A menu of the form's menu bar is a pop-up window of its own.
+            const QWidget *own = control->windowType() == Qt::Popup && control->parentWidget()
+                                     ? control->parentWidget()
+                                     : control;
+            if (own->window() != form->window())
                 continue;
         }
         return control;

@@ -1,0 +1,287 @@
+#include "copy/VerifyPass.h"
+
+#include "copy/CopyHost.h"
+#include "copy/CopyJob.h"
+#include "copy/CopyTexts.h"
+#include "copy/MoveRecord.h"
+#include "platform/FileSystem.h"
+#include "platform/ReadBack.h"
+
+#include <QHash>
+#include <QSaveFile>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+using platform::Folder;
+
+struct VerifyPass::State {
+    std::atomic<bool> cancelled{false};
+    std::atomic<qint64> bytesRead{0};
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    std::vector<std::thread> threads;
+    std::vector<Checked> results;
+    bool started = false;
+
+    // Reads back the copies `indexes` of `copies`, one after another.
+    void readBack(const std::vector<Copy> &copies, const std::vector<size_t> &indexes)
+    {
+        QString openPath;
+        Folder folder;
+        for (const size_t i : indexes) {
+            if (cancelled.load())
+                break;
+            const Copy &copy = copies[i];
+            Checked &checked = results[i];
+            if (!folder.valid() || openPath != copy.folderPath) {
+                platform::SystemResult error;
+                folder = Folder::open(copy.folderPath, &error);
+                openPath = copy.folderPath;
+                if (!folder.valid()) {
+                    checked.verdict = Verdict::Unreadable;
+                    checked.reason = error.errorText;
+                    continue;
+                }
+            }
+            const platform::ReadBackResult read =
+                platform::readBack(folder, copy.name, copy.target, [this](qint64 bytes) {
+                    bytesRead += bytes;
+                    return !cancelled.load();
+                });
+            if (read.cancelled)
+                break;
+            if (read.otherFile) {
+                checked.verdict = Verdict::Unreadable;
+            } else if (!read.error.ok()) {
+                checked.verdict = Verdict::Unreadable;
+                checked.reason = read.error.errorText;
+            } else {
+                checked.verdict = read.hash == copy.hash ? Verdict::Equal : Verdict::NotEqual;
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            --running;
+        }
+        ended.notify_all();
+    }
+
+    void join()
+    {
+        for (std::thread &thread : threads)
+            thread.join();
+        threads.clear();
+    }
+};
+
+VerifyPass::VerifyPass() : m_state(std::make_shared<State>())
+{
+}
+
+VerifyPass::~VerifyPass()
+{
+    cancel();
+    m_state->join();
+}
+
+void VerifyPass::add(Copy copy)
+{
+    m_bytes += copy.size;
+    m_copies.push_back(std::move(copy));
+}
+
+void VerifyPass::start()
+{
+    State &state = *m_state;
+    state.started = true;
+    state.results.assign(m_copies.size(), Checked());
+    // The copies of each device in the order they were written.
+    QHash<quint64, size_t> groupOf;
+    std::vector<std::vector<size_t>> groups;
+    for (size_t i = 0; i < m_copies.size(); ++i) {
+        const auto found = groupOf.constFind(m_copies[i].device);
+        if (found == groupOf.cend()) {
+            groupOf.insert(m_copies[i].device, groups.size());
+            groups.push_back({i});
+        } else {
+            groups[*found].push_back(i);
+        }
+    }
+    for (std::vector<size_t> &group : groups) {
+        {
+            std::lock_guard<std::mutex> lock(state.mutex);
+            ++state.running;
+        }
+        try {
+            state.threads.emplace_back(
+                [&state, &copies = m_copies, indexes = group] { state.readBack(copies, indexes); });
+        } catch (const std::system_error &) {
+            // Without a thread of their own they are read on this one.
+            state.readBack(m_copies, group);
+        }
+    }
+}
+
+bool VerifyPass::wait(int ms)
+{
+    State &state = *m_state;
+    {
+        std::unique_lock<std::mutex> lock(state.mutex);
+        if (!state.ended.wait_for(lock, std::chrono::milliseconds(ms),
+                                  [&] { return state.running == 0; }))
+            return false;
+    }
+    state.join();
+    return true;
+}
+
+void VerifyPass::cancel()
+{
+    m_state->cancelled = true;
+}
+
+qint64 VerifyPass::bytesRead() const
+{
+    return m_state->bytesRead.load();
+}
+
+const std::vector<VerifyPass::Checked> &VerifyPass::results() const
+{
+    return m_state->results;
+}
+
+bool VerifyPass::run(CopyHost &host)
+{
+    host.verifying();
+    host.bytesCopied(m_bytes, 0);
+    start();
+    bool goOn = host.keepGoing(true);
+    while (goOn && !wait(15)) {
+        host.bytesCopied(m_bytes, qMin(bytesRead(), m_bytes));
+        goOn = host.keepGoing(true);
+    }
+    if (!goOn) {
+        cancel();
+        while (!wait(15))
+            host.keepGoing(true);
+        return false;
+    }
+    host.bytesCopied(m_bytes, m_bytes);
+    host.keepGoing(true);
+    return true;
+}
+
+namespace {
+
+// Removes the copy that read back other bytes, if it is still that copy.
+bool removeCopy(const VerifyPass::Copy &copy)
+{
+    const Folder folder = Folder::open(copy.folderPath);
+    if (!folder.valid())
+        return false;
+    if (copy.target.valid && !(folder.stampOf(copy.name, false).id == copy.target))
+        return false;
+    return folder.removeFile(copy.name).ok();
+}
+
+} // namespace
+
+void VerifyPass::apply(CopyResult &result, CopyHost &host, const QStringList &destinations,
+                       const QList<bool> &stopped, bool checksums)
+{
+    State &state = *m_state;
+    if (!state.started)
+        state.results.assign(m_copies.size(), Checked());
+    struct Counts {
+        qint64 notEqual = 0, unreadable = 0;
+    };
+    std::vector<Counts> counts(size_t(destinations.size()));
+    std::vector<bool> listed(m_copies.size(), false);
+    for (size_t i = 0; i < m_copies.size(); ++i) {
+        const Copy &copy = m_copies[i];
+        Checked &checked = state.results[i];
+        // A run that does not check lists what it wrote, to be checked later.
+        listed[i] = state.started ? checked.verdict == Verdict::Equal : true;
+        if (!state.started || checked.verdict == Verdict::Equal)
+            continue;
+        RunItem item;
+        item.destination = copy.destination;
+        item.source = copy.sourcePath;
+        item.target = platform::joinPath(copy.folderPath, copy.name.text());
+        item.reason = checked.reason;
+        item.kind = checked.verdict == Verdict::NotEqual ? RunItem::Kind::NotEqual
+                                                         : RunItem::Kind::NotChecked;
+        result.notDone.append(item);
+        if (copy.row >= 0 && copy.row < result.IsNoCopyed.size())
+            result.IsNoCopyed[copy.row] = true;
+        if (copy.record)
+            copy.record->keepFile(copy.sourceName);
+        if (size_t(copy.destination) < counts.size()) {
+            if (checked.verdict == Verdict::NotEqual)
+                ++counts[size_t(copy.destination)].notEqual;
+            else if (checked.verdict == Verdict::Unreadable && !stopped.value(copy.destination))
+                ++counts[size_t(copy.destination)].unreadable;
+        }
+        if (checked.verdict == Verdict::NotEqual)
+            checked.removed = removeCopy(copy);
+    }
+    for (size_t d = 0; d < counts.size(); ++d) {
+        if (counts[d].notEqual > 0 || counts[d].unreadable > 0)
+            host.showMessage(CopyTexts::notVerified(destinations.at(qsizetype(d)),
+                                                    counts[d].notEqual, counts[d].unreadable));
+    }
+    if (!checksums)
+        return;
+    for (qsizetype d = 0; d < destinations.size(); ++d) {
+        std::vector<bool> here(listed.size(), false);
+        bool any = false;
+        for (size_t i = 0; i < m_copies.size(); ++i) {
+            here[i] = listed[i] && m_copies[i].destination == d;
+            any = any || here[i];
+        }
+        if (!any)
+            continue;
+        // A new file renamed over the earlier list, once on the disk.
+        QSaveFile file(platform::joinPath(destinations.at(d), checksumListName()));
+        const QByteArray data = checksumList(m_copies, here);
+        if (!(file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()))
+            host.showMessage(
+                CopyTexts::checksumsNotWritten(destinations.at(d), file.errorString()));
+    }
+}
+
+QString checksumListName()
+{
+    return QStringLiteral("fanfile-xxh128.txt");
+}
+
+QString checksumPath(const QString &destination, const QString &path)
+{
+    const QString prefix = platform::joinPath(destination, QString());
+    QString relative = path.startsWith(prefix) ? path.mid(prefix.size()) : path;
+    if (platform::pathSeparator() != QLatin1Char('/'))
+        relative.replace(platform::pathSeparator(), QLatin1Char('/'));
+    return relative;
+}
+
+QByteArray checksumList(const std::vector<VerifyPass::Copy> &copies,
+                        const std::vector<bool> &listed)
+{
+    QByteArray data;
+    for (size_t i = 0; i < copies.size(); ++i) {
+        if (!listed[i] || !copies[i].hash.valid)
+            continue;
+        const QByteArray path = copies[i].relative.toUtf8();
+        // A name with a line break or a backslash would need the escapes
+        // that not every version of the tools reads: such a file is left out.
+        if (path.contains('\n') || path.contains('\\'))
+            continue;
+        data += copies[i].hash.toHex() + "  " + path + '\n';
+    }
+    return data;
+}
