@@ -19,6 +19,8 @@ public:
     int steps = 0;
     int modeChanges = 0;
     bool waitedForDisk = false;
+    bool verified = false; // the copies were read back
+    std::function<void()> onVerifying;
     bool cancel = false;
     std::function<void()> onYield;
     std::function<void(qint64 total, qint64 done)> onBytes;
@@ -38,6 +40,12 @@ public:
     }
     void stepDone() override { ++steps; }
     void waitingForDisk() override { waitedForDisk = true; }
+    void verifying() override
+    {
+        verified = true;
+        if (onVerifying)
+            onVerifying();
+    }
     bool keepGoing(bool) override
     {
         if (onYield)

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QRandomGenerator>
 
 // The progress window as designed, its Cancel button and its refusal to
 // close during a run.
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void runTotalsAtMostEvery200Ms();
     void boxesCountForNoSpeed();
     void longestTextsFit();
+    void checkShownWhileCopiesAreReadBack();
 };
 
 void TestProgressWindow::layout_data()
@@ -356,6 +358,46 @@ void TestProgressWindow::longestTextsFit()
 
     if (const QString shots = qEnvironmentVariable("FANFILE_SHOTS"); !shots.isEmpty())
         QVERIFY(w->grab().save(shots + QStringLiteral("/progress-window-totals.png")));
+// With the check on (Options menu), the copies are read back after the
+// copy: the caption says so, the bar runs again from the start by the bytes
+// read back, and the byte label counts them.
+void TestProgressWindow::checkShownWhileCopiesAreReadBack()
+{
+    CopyFixture f;
+    TestDir dir;
+    QByteArray data(48 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(data.data()),
+                                          data.size() / 4);
+    const QString source = dir.file(QStringLiteral("src/big.bin"), data);
+    const QStringList destinations = {dir.folder(QStringLiteral("d1")),
+                                      dir.folder(QStringLiteral("d2"))};
+    f.form.AddCopyFiles({source});
+    f.form.AddPasteFoldas(destinations);
+    f.ui->MenuVerify->trigger();
+    QVERIFY(f.ui->MenuVerify->isChecked());
+    QStringList captions;
+    QList<int> bar;
+    QString bytes;
+    f.form.events().setTurnHook([&] {
+        const QString caption = f.progress->LblCopying->text();
+        if (captions.isEmpty() || captions.last() != caption)
+            captions.append(caption);
+        if (caption == QStringLiteral("検証中...")) {
+            bar.append(f.progress->ProgressBar1->value());
+            bytes = f.progress->LblProgress->text();
+        }
+    });
+    f.ui->BtnCopy->click();
+    f.form.events().setTurnHook({});
+    QCOMPARE(captions.first(), QStringLiteral("コピー中..."));
+    QCOMPARE(captions.last(), QStringLiteral("検証中..."));
+    QVERIFY(!bar.isEmpty());
+    QCOMPARE(bar.first(), 0);
+    QVERIFY(std::is_sorted(bar.begin(), bar.end()));
+    QCOMPARE(bar.last(), f.progress->ProgressBar1->maximum());
+    QCOMPARE(bytes, QStringLiteral("100,663,296 / 100,663,296 バイト"));
+    QCOMPARE(f.messages.entries.size(), 0);
+    QVERIFY(f.idle());
 }
 
 FANFILE_TEST_MAIN(TestProgressWindow)
