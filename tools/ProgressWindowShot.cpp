@@ -1,6 +1,8 @@
-// Renders the progress window in the middle of a copy run, and while a move
-// waits for the disk, into PNG files, offscreen:
-// fanfile_progressshot OUTPUT.png (the second picture goes to OUTPUT-disk.png).
+// Renders the progress window in the middle of a copy run, while a move
+// waits for the disk and while a copy's copies are read back, and the
+// Options menu, into PNG files, offscreen: fanfile_progressshot OUTPUT.png
+// (the others go to OUTPUT-disk.png, OUTPUT-verify.png, OUTPUT-menu.png).
+// Run it with a HOME of its own: it turns the check on in Config.ini.
 // The video file has a long name, at a path of 300 characters.
 #include "ui/AppStyle.h"
 #include "ui/QtMessages.h"
@@ -67,6 +69,14 @@ int main(int argc, char **argv)
 
     QtMessages messages;
     const FanfileWindows windows = createWindows(messages);
+    // A box the runs show (a move that kept its rows says so) is answered.
+    QTimer boxes;
+    boxes.setInterval(50);
+    QObject::connect(&boxes, &QTimer::timeout, &boxes, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    boxes.start();
     TFanfileMainForm &form = *windows.mainForm;
     form.show();
     QApplication::processEvents();
@@ -114,5 +124,32 @@ int main(int argc, char **argv)
         progress->BtnCancelCopy->click(); // keeps the documents
     });
     TFanfileMainFormControls(&form).BtnMove->click();
-    return saved && diskSaved ? 0 : 1;
+
+    // The Options menu with the check on, then a copy of the video while
+    // its copies are read back.
+    const auto beside = [&](const char *suffix) {
+        QString path = out;
+        path.insert(out.endsWith(QLatin1String(".png")) ? out.size() - 4 : out.size(),
+                    QString::fromLatin1(suffix));
+        return path;
+    };
+    TFanfileMainFormControls main(&form);
+    main.MenuVerify->trigger();
+    main.MenuOptions->popup(form.mapToGlobal(QPoint(0, 0)));
+    QApplication::processEvents();
+    const bool menuSaved = main.MenuOptions->grab().save(beside("-menu"));
+    main.MenuOptions->close();
+    bool verifySaved = false;
+    main.BtnAllClear_CopyFiles->click();
+    form.AddCopyFiles({video});
+    form.events().setTurnHook([&] {
+        const QString bytes = progress->LblProgress->text();
+        if (verifySaved || progress->LblCopying->text() != QStringLiteral("検証中...") ||
+            bytes.isEmpty() || bytes.startsWith(QLatin1String("0/0")) ||
+            progress->ProgressBar1->value() == 0)
+            return;
+        verifySaved = form.copyingForm()->grab().save(beside("-verify"));
+    });
+    main.BtnCopy->click();
+    return saved && diskSaved && menuSaved && verifySaved ? 0 : 1;
 }
