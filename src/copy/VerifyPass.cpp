@@ -18,6 +18,20 @@
 
 using platform::Folder;
 
+namespace {
+
+// Far below the descriptors a process may hold once the walk has raised
+// its limit, and enough for the folders of most runs.
+constexpr qsizetype kFoldersHeld = 4096;
+
+// The copy's folder: the one held, else opened by its path.
+Folder reopened(const VerifyPass::Copy &copy, platform::SystemResult *error)
+{
+    return copy.folder ? copy.folder->duplicate(error) : Folder::open(copy.folderPath, error);
+}
+
+} // namespace
+
 struct VerifyPass::State {
     std::atomic<bool> cancelled{false};
     std::atomic<qint64> bytesRead{0};
@@ -31,17 +45,18 @@ struct VerifyPass::State {
     // Reads back the copies `indexes` of `copies`, one after another.
     void readBack(const std::vector<Copy> &copies, const std::vector<size_t> &indexes)
     {
-        QString openPath;
+        const Copy *opened = nullptr;
         Folder folder;
         for (const size_t i : indexes) {
             if (cancelled.load())
                 break;
             const Copy &copy = copies[i];
             Checked &checked = results[i];
-            if (!folder.valid() || openPath != copy.folderPath) {
+            if (!opened || opened->folder != copy.folder ||
+                (!copy.folder && opened->folderPath != copy.folderPath)) {
                 platform::SystemResult error;
-                folder = Folder::open(copy.folderPath, &error);
-                openPath = copy.folderPath;
+                folder = reopened(copy, &error);
+                opened = &copy;
                 if (!folder.valid()) {
                     checked.verdict = Verdict::Unreadable;
                     checked.reason = error.errorText;
@@ -89,8 +104,31 @@ VerifyPass::~VerifyPass()
     m_state->join();
 }
 
-void VerifyPass::add(Copy copy)
+void VerifyPass::add(Copy copy, const platform::Folder &folder)
 {
+    const platform::FileId id = folder.id();
+    if (id.valid) {
+        auto held = m_folders.constFind(id);
+        if (held != m_folders.cend()) {
+            copy.folder = *held;
+        } else if (m_folders.size() < kFoldersHeld) {
+            Folder again = folder.duplicate();
+            if (again.valid()) {
+                copy.folder = std::make_shared<const Folder>(std::move(again));
+                m_folders.insert(id, copy.folder);
+            }
+        }
+    }
+    // An earlier copy of the run to the same place is gone: what is there
+    // now is this one, and it is never judged by the earlier one's hash.
+    const QPair<qsizetype, QString> place(copy.destination, copy.place);
+    const auto earlier = m_places.constFind(place);
+    if (earlier != m_places.cend()) {
+        m_superseded[*earlier] = true;
+        m_bytes -= m_copies[*earlier].size;
+    }
+    m_places.insert(place, m_copies.size());
+    m_superseded.push_back(false);
     m_bytes += copy.size;
     m_copies.push_back(std::move(copy));
 }
@@ -104,6 +142,8 @@ void VerifyPass::start()
     QHash<quint64, size_t> groupOf;
     std::vector<std::vector<size_t>> groups;
     for (size_t i = 0; i < m_copies.size(); ++i) {
+        if (m_superseded[i])
+            continue;
         const auto found = groupOf.constFind(m_copies[i].device);
         if (found == groupOf.cend()) {
             groupOf.insert(m_copies[i].device, groups.size());
@@ -181,7 +221,7 @@ namespace {
 // Removes the copy that read back other bytes, if it is still that copy.
 bool removeCopy(const VerifyPass::Copy &copy)
 {
-    const Folder folder = Folder::open(copy.folderPath);
+    const Folder folder = reopened(copy, nullptr);
     if (!folder.valid())
         return false;
     if (copy.target.valid && !(folder.stampOf(copy.name, false).id == copy.target))
@@ -206,7 +246,7 @@ void VerifyPass::apply(CopyResult &result, CopyHost &host, const QStringList &de
         const Copy &copy = m_copies[i];
         Checked &checked = state.results[i];
         // A run that does not check lists what it wrote, to be checked later.
-        listed[i] = state.started ? checked.verdict == Verdict::Equal : true;
+        listed[i] = !m_superseded[i] && (!state.started || checked.verdict == Verdict::Equal);
         if (!state.started || checked.verdict == Verdict::Equal)
             continue;
         RunItem item;

@@ -4,6 +4,7 @@
 #include "platform/Folder.h"
 #include "platform/NativeName.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -25,10 +26,15 @@ public:
         qsizetype destination = -1; // index into the run's destinations
         qsizetype row = -1;         // the source row it belongs to
         QString sourcePath;
-        QString folderPath;        // the copy's folder
+        QString folderPath; // the copy's folder, for messages
+        // The copy's folder held open (see add), else opened by its path.
+        std::shared_ptr<const platform::Folder> folder;
         platform::NativeName name; // the copy's name there
         QString relative;          // the copy's path below its destination, with "/"
-        platform::FileId target;   // the copy's identity, when known
+        // The relative path as the destination's file system compares
+        // names: a later copy to the same place replaced this one.
+        QString place;
+        platform::FileId target; // the copy's identity, when known
         platform::ContentHash hash;
         qint64 size = 0;
         quint64 device = 0; // read-backs of one device run one after another
@@ -53,7 +59,10 @@ public:
     VerifyPass(const VerifyPass &) = delete;
     VerifyPass &operator=(const VerifyPass &) = delete;
 
-    void add(Copy copy);
+    // Notes a copy written into `folder`. The folder is held open for the
+    // check (the walk closes its own), up to a bound on the folders held;
+    // beyond it, copies are found by their folder's path again.
+    void add(Copy copy, const platform::Folder &folder);
     bool empty() const { return m_copies.empty(); }
     const std::vector<Copy> &copies() const { return m_copies; }
     qint64 bytes() const { return m_bytes; }
@@ -89,6 +98,9 @@ private:
     struct State;
     std::vector<Copy> m_copies;
     qint64 m_bytes = 0;
+    QHash<platform::FileId, std::shared_ptr<const platform::Folder>> m_folders;
+    QHash<QPair<qsizetype, QString>, size_t> m_places; // the last copy to each place
+    std::vector<bool> m_superseded;                    // per copy: replaced by a later one
     std::shared_ptr<State> m_state;
 };
 

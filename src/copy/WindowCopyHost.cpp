@@ -36,7 +36,7 @@ void WindowCopyHost::bytesCopied(qint64 total, qint64 done)
     m_bytesStarted = true;
     m_progressChanged = true;
     if (m_verifying && total > 0)
-        m_position = int(double(m_view.maximum()) * double(qMin(done, total)) / double(total));
+        m_position = int(double(m_verifyTo) * double(qMin(done, total)) / double(total));
 }
 
 void WindowCopyHost::stepDone()
@@ -80,6 +80,7 @@ void WindowCopyHost::verifying()
     m_verifying = true;
     m_captionChanged = true;
     fileStarted(QString());
+    m_verifyTo = m_position;
     m_position = 0;
 }
 

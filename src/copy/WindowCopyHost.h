@@ -69,8 +69,10 @@ private:
     bool m_bytesStarted = false; // else "0/0 バイト"
     qint64 m_total = 0, m_done = 0;
     bool m_progressChanged = false;
-    // The copies are read back: the bar runs a second pass by the bytes read.
+    // The copies are read back: the bar runs again from the start, by the
+    // bytes read back, up to where the copy left it.
     bool m_verifying = false;
+    int m_verifyTo = 0;
     bool m_captionChanged = false;
     int m_position;
     QElapsedTimer m_clock;

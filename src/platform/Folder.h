@@ -92,6 +92,10 @@ public:
     // Exists when an entry of that name is there.
     Folder createChild(const NativeName &name, SystemResult *error = nullptr) const;
 
+    // The same folder opened once more, wherever it is now: for a caller
+    // that comes back to it after the walk that opened it has closed it.
+    Folder duplicate(SystemResult *error = nullptr) const;
+
     bool valid() const { return m_handle >= 0; }
     // Whether this user may make entries in the folder.
     bool canWriteInto() const;

@@ -208,6 +208,14 @@ Folder Folder::open(const QString &path, SystemResult *error)
     return Folder(fd);
 }
 
+Folder Folder::duplicate(SystemResult *error) const
+{
+    const int fd = m_handle >= 0 ? ::fcntl(int(m_handle), F_DUPFD_CLOEXEC, 0) : -1;
+    if (fd < 0)
+        setError(error, m_handle >= 0 ? errno : EBADF);
+    return Folder(fd);
+}
+
 Folder Folder::openChild(const NativeName &name, bool followLink, SystemResult *error) const
 {
     const int fd = ::openat(int(m_handle), name.native().constData(),

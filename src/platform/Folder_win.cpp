@@ -145,6 +145,20 @@ Folder Folder::open(const QString &given, SystemResult *error)
     return folder;
 }
 
+Folder Folder::duplicate(SystemResult *error) const
+{
+    HANDLE h = nullptr;
+    if (m_handle < 0 ||
+        !::DuplicateHandle(::GetCurrentProcess(), HANDLE(m_handle), ::GetCurrentProcess(), &h, 0,
+                           FALSE, DUPLICATE_SAME_ACCESS)) {
+        setError(error, m_handle < 0 ? ERROR_INVALID_HANDLE : ::GetLastError());
+        return {};
+    }
+    Folder folder(qintptr(h));
+    folder.m_path = m_path;
+    return folder;
+}
+
 bool Folder::canWriteInto() const
 {
     // Access rules are not judged here; the system's refusal tells.

@@ -184,7 +184,8 @@ void TestCopyRun::sameFolder()
     // The refused pair makes no step.
     QCOMPARE(f.progress->ProgressBar1->maximum(), 2);
     QCOMPARE(f.progress->ProgressBar1->value(), 1);
-    QCOMPARE(f.progress->LblCopying->text(), str("移動中..."));
+    // The move's check of its copies came last.
+    QCOMPARE(f.progress->LblCopying->text(), str("検証中..."));
     QVERIFY(f.idle());
 }
 

@@ -99,6 +99,7 @@ private Q_SLOTS:
     void cancelDuringTheCheck();
     void checksumListReadByXxhsum();
     void singleFileCopyIsNotChecked();
+    void laterSourceToTheSamePlace();
 };
 
 void TestVerify::lyingDiskCaught_data()
@@ -314,6 +315,27 @@ void TestVerify::singleFileCopyIsNotChecked()
     CopyJob job(r.plan, r.host);
     QVERIFY(job.CopyOneFile(file, d + QStringLiteral("/a.txt")));
     QVERIFY(!r.host.verified);
+}
+
+// Two sources of one name into one folder, the second replacing the first
+// copy at the user's word: what is there is the second's copy, judged by
+// its own hash only, and kept.
+void TestVerify::laterSourceToTheSamePlace()
+{
+    TestDir dir;
+    const QString first = dir.file(QStringLiteral("X/same.txt"), "first");
+    const QString second = dir.file(QStringLiteral("Z/same.txt"), "second");
+    const QString d = dir.folder(QStringLiteral("d"));
+    Run r({first, second}, {d}, true);
+    r.host.answers.enqueue(CopyHost::Answer::Yes);
+    r.run();
+    QCOMPARE(r.host.messages, QStringList());
+    QCOMPARE(contentOf(d + QStringLiteral("/same.txt")), QByteArray("second"));
+    QCOMPARE(r.result.IsNoCopyed, QList<bool>({true, false}));
+    QCOMPARE(r.items(RunItem::Kind::NotEqual).size(), 0);
+    r.deleteMoved();
+    QVERIFY(QFile::exists(first));
+    QVERIFY(!QFile::exists(second));
 }
 
 QTEST_GUILESS_MAIN(TestVerify)

@@ -8,8 +8,10 @@
 #include <QProcess>
 #include <QString>
 
+#ifdef Q_OS_LINUX
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 class FlipMount {
 public:
@@ -18,8 +20,10 @@ public:
     FlipMount &operator=(const FlipMount &) = delete;
     ~FlipMount()
     {
+#ifdef Q_OS_LINUX
         if (!m_at.isEmpty())
             ::umount2(QFile::encodeName(m_at).constData(), MNT_DETACH);
+#endif
     }
 
     // Mounts a flipfs of the files in `backing` at `at`; with `switchPath`
@@ -27,7 +31,7 @@ public:
     // cannot be mounted here (not root, no FUSE, not built).
     bool mount(const QString &backing, const QString &at, const QString &switchPath = {})
     {
-#ifdef FANFILE_FLIPFS
+#if defined(FANFILE_FLIPFS) && defined(Q_OS_LINUX)
         if (::geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/fuse")))
             return false;
         QDir().mkpath(backing);
