@@ -154,7 +154,7 @@ Folder Folder::duplicate(SystemResult *error) const
         setError(error, m_handle < 0 ? ERROR_INVALID_HANDLE : ::GetLastError());
         return {};
     }
-    Folder folder(qintptr(h));
+    Folder folder{qintptr(h)};
     folder.m_path = m_path;
     return folder;
 }

@@ -19,7 +19,6 @@
 #include <QTest>
 
 #include <cerrno>
-#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -191,6 +190,10 @@ void TestVerify::copyThatCannotBeReadBack()
 {
     QFETCH(QString, how);
     QFETCH(bool, move);
+#ifdef Q_OS_WIN
+    if (how == QLatin1String("unreadable"))
+        QSKIP(FANFILE_NEEDS_MODES);
+#endif
     if (how == QLatin1String("unreadable") && permissionsIgnored())
         QSKIP("root reads every file");
     TestDir dir;
@@ -199,7 +202,7 @@ void TestVerify::copyThatCannotBeReadBack()
     const QString d1 = dir.folder(QStringLiteral("d1"));
     const QString d2 = dir.folder(QStringLiteral("d2"));
     Run r({a, b}, {d1, d2}, move, true);
-    const QString copy = d2 + QStringLiteral("/a.txt");
+    const QString copy = dir(QStringLiteral("d2/a.txt"));
     r.host.onVerifying = [&] {
         if (how == QLatin1String("removed")) {
             QFile::remove(copy);
@@ -208,7 +211,8 @@ void TestVerify::copyThatCannotBeReadBack()
         } else {
             // The same bytes in another file, put in the copy's place.
             const QString other = dir.file(QStringLiteral("other.txt"), "aaa");
-            ::rename(QFile::encodeName(other).constData(), QFile::encodeName(copy).constData());
+            QFile::remove(copy);
+            QFile::rename(other, copy);
         }
     };
     r.run();
@@ -218,8 +222,13 @@ void TestVerify::copyThatCannotBeReadBack()
     QCOMPARE(items.size(), 1);
     QCOMPARE(items[0].destination, 1);
     QCOMPARE(items[0].target, copy);
+#ifdef Q_OS_WIN
+    if (how == QLatin1String("removed"))
+        QVERIFY(!items[0].reason.isEmpty()); // the system's own words
+#else
     if (how == QLatin1String("removed"))
         QCOMPARE(items[0].reason, platform::SystemResult::fromErrno(ENOENT).errorText);
+#endif
     else if (how == QLatin1String("unreadable"))
         QCOMPARE(items[0].reason, platform::SystemResult::fromErrno(EACCES).errorText);
     if (move) {
