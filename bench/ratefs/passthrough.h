@@ -11,6 +11,8 @@
 
 #include <fuse.h>
 
+#include <stdlib.h>
+
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -290,4 +292,19 @@ static struct fuse_operations passthroughOperations(void)
     ops.read = rfRead;
     ops.write = rfWritePlain;
     return ops;
+}
+
+// Mounts BACKING (argv[first]) at MOUNTPOINT (argv[first + 1]) with `ops`,
+// the FUSE options after them, and serves it.
+static int passthroughMain(int argc, char *argv[], int first, const struct fuse_operations *ops)
+{
+    static char root[PATH_MAX];
+    if (!realpath(argv[first], root)) {
+        perror(argv[first]);
+        return 1;
+    }
+    backing = root;
+    // FUSE sees the program name, the mount point and the options after it.
+    argv[first] = argv[0];
+    return fuse_main(argc - first, argv + first, ops, NULL);
 }

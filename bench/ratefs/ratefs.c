@@ -96,16 +96,8 @@ int main(int argc, char *argv[])
     }
     if (argc - first < 2)
         return usage();
-    static char root[PATH_MAX];
-    if (!realpath(argv[first], root)) {
-        perror(argv[first]);
-        return 1;
-    }
-    backing = root;
-    // FUSE sees the program name, the mount point and the options after it.
-    argv[first] = argv[0];
     operations = passthroughOperations();
     operations.init = rfInit;
     operations.write = rfWrite;
-    return fuse_main(argc - first, argv + first, &operations, NULL);
+    return passthroughMain(argc, argv, first, &operations);
 }

@@ -65,13 +65,6 @@ QString sameFolderText(const QString &source)
 
 const QString NothingSelected = str("登録削除するファイル/フォルダを選択してください。");
 
-QByteArray randomData(qsizetype size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(data.data()), size / 4);
-    return data;
-}
-
 #ifndef Q_OS_WIN
 void chmodPath(const QString &path, mode_t mode)
 {

@@ -55,13 +55,6 @@ QMap<QByteArray, QByteArray> filesBelow(const QByteArray &root)
     return files;
 }
 
-QByteArray randomData(qsizetype size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(data.data()), size / 4);
-    return data;
-}
-
 void appendTo(const QString &path, const QByteArray &data)
 {
     QFile f(path);

@@ -27,14 +27,6 @@ namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
 
-QByteArray randomData(qint64 size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(data.data()),
-                                          size / qint64(sizeof(quint32)));
-    return data;
-}
-
 NativeName nameOf(const char *name)
 {
     return NativeName::fromText(QString::fromLatin1(name));

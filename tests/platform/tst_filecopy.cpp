@@ -22,14 +22,6 @@ using platform::CopyStatus;
 
 namespace {
 
-QByteArray randomData(qsizetype size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        data[i] = char(QRandomGenerator::global()->bounded(256));
-    return data;
-}
-
 std::optional<struct stat> lstatOf(const QString &path)
 {
     struct stat st;

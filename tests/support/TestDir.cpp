@@ -1,5 +1,7 @@
 #include "support/TestDir.h"
 
+#include <QRandomGenerator>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,4 +98,14 @@ QStringList treeOf(const QString &root)
         }
     }
     return result;
+}
+
+QByteArray randomData(qint64 size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(data.data()),
+                                          size / qint64(sizeof(quint32)));
+    for (qint64 i = size - size % qint64(sizeof(quint32)); i < size; ++i)
+        data[i] = char(QRandomGenerator::global()->bounded(256));
+    return data;
 }

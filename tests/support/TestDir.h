@@ -40,6 +40,9 @@ private:
     QTemporaryDir m_dir;
 };
 
+// `size` random bytes: data that no file system compresses or shares.
+QByteArray randomData(qint64 size);
+
 // What the file at `path` holds; `missing` when it cannot be read.
 QByteArray contentOf(const QString &path, const QByteArray &missing = {});
 

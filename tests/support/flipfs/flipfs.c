@@ -48,17 +48,9 @@ int main(int argc, char *argv[])
         fprintf(stderr, "usage: flipfs [--while=PATH] BACKING MOUNTPOINT [FUSE options]\n");
         return 2;
     }
-    static char root[PATH_MAX];
-    if (!realpath(argv[first], root)) {
-        perror(argv[first]);
-        return 1;
-    }
-    backing = root;
-    // FUSE sees the program name, the mount point and the options after it.
-    argv[first] = argv[0];
     static struct fuse_operations operations;
     operations = passthroughOperations();
     operations.init = ffInit;
     operations.read = ffRead;
-    return fuse_main(argc - first, argv + first, &operations, NULL);
+    return passthroughMain(argc, argv, first, &operations);
 }
