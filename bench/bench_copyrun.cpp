@@ -23,9 +23,16 @@
 //       device's rate.
 //   (e) 100,000 files of 1 to 8 KiB in a nested tree into 3 destinations on
 //       one disk; target: at most 0.5 x cp -r x3 one after another.
+//   (v) the data of (a) and of (b) copied with the check on (every copy read
+//       back from the disk and compared with the hash of its source), against
+//       the same copy without the check, and against the peer way of doing it
+//       by hand: three cp -r at once, then xxh128sum of the sources and of
+//       every copy, the copies read uncached (their pages dropped with
+//       posix_fadvise, the three destinations hashed at once); targets: at
+//       most 1.0 x the peer and 1.6 x the copy without the check.
 // Usage: bench_copyrun [ROUNDS] [CASES] (default 3 rounds, each figure the
 // median and the spread of the rounds; CASES letters such as "a" or "de",
-// default every case).
+// default every case but v).
 // The data lies under /var/tmp and is removed afterwards.
 #include "BenchData.h"
 #include "ui/AppStyle.h"
@@ -47,6 +54,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -393,6 +401,70 @@ void measureMove(const QString &tree, const QString &other, int rounds)
 
 } // namespace
 
+// Every file below `folders`.
+QStringList filesIn(const QStringList &folders)
+{
+    QStringList files;
+    for (const QString &folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    return files;
+}
+
+// xxh128sum of `files`, in one process per `parts` at once.
+void hashAtOnce(const QList<QStringList> &parts)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList &files : parts) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->setStandardOutputFile(QProcess::nullDevice());
+        processes.back()->start(QStringLiteral("xxh128sum"), files);
+    }
+    for (const auto &process : processes) {
+        process->waitForFinished(-1);
+        if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
+            qFatal("xxh128sum failed");
+    }
+}
+
+// (v): the copy with the check against the copy without it and the peer.
+void measureVerified(const char *title, const QString &name, const QStringList &sources,
+                     qint64 expectedFiles, int rounds)
+{
+    const QStringList foldas = freshDestinations(name);
+    Program plain(sources, foldas);
+    Program checked(sources, foldas);
+    TFanfileMainFormControls(checked.windows.mainForm.get()).MenuVerify->trigger();
+    const QStringList r = {QStringLiteral("-r")};
+    const auto copyAtOnce = atOnce(QStringLiteral("cp"), r, sources, foldas);
+    std::vector<Way> ways = {
+        {QStringLiteral("program, copies read back"),
+         [&checked, expectedFiles] { checked.copy(expectedFiles); }},
+        {QStringLiteral("program without the check"),
+         [&plain, expectedFiles] { plain.copy(expectedFiles); }},
+        {QStringLiteral("three cp -r at once, xxh128sum uncached"),
+         [&] {
+             copyAtOnce();
+             hashAtOnce({filesIn(sources)});
+             ::sync();
+             QList<QStringList> copies;
+             for (const QString &folda : foldas) {
+                 copies << filesIn({folda});
+                 for (const QString &file : std::as_const(copies.last())) {
+                     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+                     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                     ::close(fd);
+                 }
+             }
+             hashAtOnce(copies);
+         }},
+    };
+    measure(ways, name, {}, rounds);
+    report(title, ways, {{1, 1.6}, {2, 1.0}});
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -416,11 +488,11 @@ int main(int argc, char **argv)
 
     // (a) and (c): 5 x 10 folders of 100 files each.
     const QString tree = BenchRoot + QStringLiteral("/tree");
-    if (cases.contains('a') || cases.contains('c'))
+    if (cases.contains('a') || cases.contains('c') || cases.contains('v'))
         writeTree(tree, 5000, 100, 1, 64);
     const QStringList large = {BenchRoot + QStringLiteral("/large1.bin"),
                                BenchRoot + QStringLiteral("/large2.bin")};
-    if (cases.contains('b')) {
+    if (cases.contains('b') || cases.contains('v')) {
         for (const QString &path : large)
             writeRandom(path, 256 * 1024 * 1024);
     }
@@ -469,6 +541,12 @@ int main(int argc, char **argv)
     }
     if (cases.contains('e'))
         measureManyFiles(many, 100000, rounds);
+    if (cases.contains('v')) {
+        measureVerified("(v) the files of (a), with the check, into 3 destinations",
+                        QStringLiteral("va"), {tree}, 5000, rounds);
+        measureVerified("(v) the files of (b), with the check, into 3 destinations",
+                        QStringLiteral("vb"), large, 2, rounds);
+    }
 
     run(QStringLiteral("rm"), {QStringLiteral("-rf"), BenchRoot});
     return 0;

@@ -174,17 +174,19 @@ static int rfUtimens(const char *path, const struct timespec tv[2], struct fuse_
 static int rfCreate(const char *path, mode_t mode, struct fuse_file_info *fi)
 {
     BACKED(p, path);
-    const int fd = open(p, fi->flags, mode);
+    const int fd = open(p, fi->flags & ~O_DIRECT, mode);
     if (fd == -1)
         return -errno;
     fi->fh = (uint64_t)fd;
     return 0;
 }
 
+// An unbuffered open is the mount's affair: the kernel sends this process
+// whole requests either way, in buffers not aligned for O_DIRECT below.
 static int rfOpen(const char *path, struct fuse_file_info *fi)
 {
     BACKED(p, path);
-    const int fd = open(p, fi->flags);
+    const int fd = open(p, fi->flags & ~O_DIRECT);
     if (fd == -1)
         return -errno;
     fi->fh = (uint64_t)fd;

@@ -47,6 +47,7 @@ struct VerifyPass::State {
     {
         const Copy *opened = nullptr;
         Folder folder;
+        bool writtenOut = false;
         for (const size_t i : indexes) {
             if (cancelled.load())
                 break;
@@ -61,6 +62,10 @@ struct VerifyPass::State {
                     checked.verdict = Verdict::Unreadable;
                     checked.reason = error.errorText;
                     continue;
+                }
+                if (!writtenOut) {
+                    platform::writeOutFileSystem(folder);
+                    writtenOut = true;
                 }
             }
             const platform::ReadBackResult read =
@@ -138,15 +143,17 @@ void VerifyPass::start()
     State &state = *m_state;
     state.started = true;
     state.results.assign(m_copies.size(), Checked());
-    // The copies of each device in the order they were written.
+    // The copies of each destination in the order they were written, read
+    // while the other destinations are, as they were written.
     QHash<quint64, size_t> groupOf;
     std::vector<std::vector<size_t>> groups;
     for (size_t i = 0; i < m_copies.size(); ++i) {
         if (m_superseded[i])
             continue;
-        const auto found = groupOf.constFind(m_copies[i].device);
+        const quint64 key = quint64(m_copies[i].destination);
+        const auto found = groupOf.constFind(key);
         if (found == groupOf.cend()) {
-            groupOf.insert(m_copies[i].device, groups.size());
+            groupOf.insert(key, groups.size());
             groups.push_back({i});
         } else {
             groups[*found].push_back(i);

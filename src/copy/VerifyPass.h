@@ -17,8 +17,9 @@ struct CopyResult;
 
 // The check of a run's copies: every copy read back from its device and its
 // hash compared with the hash taken while its source was read. Read-backs
-// of different devices run at once, one thread each, the copies of one
-// device one after another; the caller's thread polls them. Widget-free.
+// of different destinations run at once, one thread each, as their copies
+// were written, the copies of one destination one after another; the
+// caller's thread polls them. Widget-free.
 class VerifyPass {
 public:
     // One copy the run wrote.
@@ -37,7 +38,6 @@ public:
         platform::FileId target; // the copy's identity, when known
         platform::ContentHash hash;
         qint64 size = 0;
-        quint64 device = 0; // read-backs of one device run one after another
         // For a move: the record of the source, kept when the copy is not proven.
         MovedFolder *record = nullptr;
         platform::NativeName sourceName;

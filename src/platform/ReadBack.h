@@ -47,4 +47,10 @@ constexpr qint64 kReadBackChunk = 4 * 1024 * 1024;
 ReadBackResult readBack(const Folder &folder, const NativeName &name, const FileId &expected,
                         const ReadBackProgress &progress = {});
 
+// Writes out what the file system of `folder` holds back, so that read-backs
+// of many files after it find nothing of theirs left to write (one sync of
+// the file system instead of one per file). Nothing to do where the copies
+// are written through (Windows).
+void writeOutFileSystem(const Folder &folder);
+
 } // namespace platform

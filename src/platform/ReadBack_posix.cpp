@@ -53,6 +53,20 @@ int readAll(int fd, qint64 &offset, char *buffer, ContentHasher &hasher,
     }
 }
 
+// The buffer of this thread's read-backs, kept for the next file: a new
+// one for each would cost more than reading a small file.
+char *readBuffer()
+{
+    thread_local std::unique_ptr<char, FreeAligned> buffer;
+    if (!buffer) {
+        char *raw = nullptr;
+        if (::posix_memalign(reinterpret_cast<void **>(&raw), kAlignment, size_t(kReadBackChunk)) ==
+            0)
+            buffer.reset(raw);
+    }
+    return buffer.get();
+}
+
 } // namespace
 
 ReadBackResult readBack(const Folder &folder, const NativeName &name, const FileId &expected,
@@ -61,7 +75,14 @@ ReadBackResult readBack(const Folder &folder, const NativeName &name, const File
     ReadBackResult result;
     const int dir = int(FolderPrivate::handle(folder));
     const char *path = name.native().constData();
-    Fd fd(::openat(dir, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    // Unbuffered where the file system takes it at the open already.
+    bool direct = true;
+    Fd fd(::openat(dir, path, flags | O_DIRECT));
+    if (!fd.valid() && errno == EINVAL) {
+        direct = false;
+        fd.reset(::openat(dir, path, flags));
+    }
     struct stat st;
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
         result.error = SystemResult::fromErrno(errno);
@@ -75,11 +96,7 @@ ReadBackResult readBack(const Folder &folder, const NativeName &name, const File
         result.error = SystemResult::fromErrno(errno);
         return result;
     }
-
-    char *raw = nullptr;
-    if (::posix_memalign(reinterpret_cast<void **>(&raw), kAlignment, size_t(kReadBackChunk)) != 0)
-        raw = nullptr;
-    const std::unique_ptr<char, FreeAligned> buffer(raw);
+    char *buffer = readBuffer();
     if (!buffer) {
         result.error = SystemResult::fromErrno(ENOMEM);
         return result;
@@ -87,19 +104,28 @@ ReadBackResult readBack(const Folder &folder, const NativeName &name, const File
     ContentHasher hasher;
     qint64 offset = 0;
     int error = EINVAL;
-    Fd direct(::openat(dir, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_DIRECT));
-    struct stat directSt;
-    if (direct.valid() && ::fstat(direct.get(), &directSt) == 0 &&
-        filecopy::idOf(directSt) == filecopy::idOf(st)) {
+    if (direct) {
         result.method = ReadBackMethod::Direct;
-        error = readAll(direct.get(), offset, buffer.get(), hasher, progress, result.cancelled);
+        error = readAll(fd.get(), offset, buffer, hasher, progress, result.cancelled);
     }
-    // A file system that takes the flag but not the read, at its start:
-    // the cache is dropped instead.
+    // A file system that takes the flag but not the read, at its start: the
+    // file is opened again and read through the cache, its pages dropped.
     if (error == EINVAL && offset == 0) {
+        if (direct) {
+            fd.reset(::openat(dir, path, flags));
+            struct stat again;
+            if (!fd.valid() || ::fstat(fd.get(), &again) != 0) {
+                result.error = SystemResult::fromErrno(errno);
+                return result;
+            }
+            if (!(filecopy::idOf(again) == filecopy::idOf(st))) {
+                result.otherFile = true;
+                return result;
+            }
+        }
         result.method = ReadBackMethod::DroppedCache;
         ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED);
-        error = readAll(fd.get(), offset, buffer.get(), hasher, progress, result.cancelled);
+        error = readAll(fd.get(), offset, buffer, hasher, progress, result.cancelled);
         ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED);
     }
     result.size = offset;
@@ -108,6 +134,12 @@ ReadBackResult readBack(const Folder &folder, const NativeName &name, const File
     else if (!result.cancelled)
         result.hash = hasher.result();
     return result;
+}
+
+void writeOutFileSystem(const Folder &folder)
+{
+    if (folder.valid())
+        ::syncfs(int(FolderPrivate::handle(folder)));
 }
 
 } // namespace platform

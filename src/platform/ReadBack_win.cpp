@@ -81,4 +81,9 @@ ReadBackResult readBack(const Folder &folder, const NativeName &name, const File
     return result;
 }
 
+void writeOutFileSystem(const Folder &)
+{
+    // Each copy was flushed before it took its name.
+}
+
 } // namespace platform

@@ -206,6 +206,7 @@ void TestReadBack::readBackReachesTheDevice()
     QVERIFY(read.read());
     QCOMPARE(read.size, data.size());
     QVERIFY(read.hash != outcome.hash);
+    QCOMPARE(read.method, platform::ReadBackMethod::Direct);
     QCOMPARE(outcome.hash, hashOf(data));
 }
 
