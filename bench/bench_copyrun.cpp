@@ -401,11 +401,15 @@ void measureMove(const QString &tree, const QString &other, int rounds)
 
 } // namespace
 
-// Every file below `folders`.
+// Every file of `folders` (a file stands for itself).
 QStringList filesIn(const QStringList &folders)
 {
     QStringList files;
     for (const QString &folder : folders) {
+        if (QFileInfo(folder).isFile()) {
+            files << folder;
+            continue;
+        }
         QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
             files << it.next();
@@ -420,6 +424,7 @@ void hashAtOnce(const QList<QStringList> &parts)
     for (const QStringList &files : parts) {
         processes.push_back(std::make_unique<QProcess>());
         processes.back()->setStandardOutputFile(QProcess::nullDevice());
+        processes.back()->setStandardInputFile(QProcess::nullDevice());
         processes.back()->start(QStringLiteral("xxh128sum"), files);
     }
     for (const auto &process : processes) {

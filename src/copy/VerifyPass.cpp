@@ -47,7 +47,9 @@ struct VerifyPass::State {
     {
         const Copy *opened = nullptr;
         Folder folder;
-        bool writtenOut = false;
+        // The file systems written out, and whether the folder in hand is on one.
+        QHash<quint64, bool> writtenOut;
+        bool onWrittenOut = false;
         for (const size_t i : indexes) {
             if (cancelled.load())
                 break;
@@ -63,16 +65,21 @@ struct VerifyPass::State {
                     checked.reason = error.errorText;
                     continue;
                 }
-                if (!writtenOut) {
-                    platform::writeOutFileSystem(folder);
-                    writtenOut = true;
-                }
+                // Every copy of the run is on its file system by now: one
+                // write-out of each file system serves all of its copies.
+                const quint64 device = folder.id().device;
+                auto known = writtenOut.find(device);
+                if (known == writtenOut.end())
+                    known = writtenOut.insert(device, platform::writeOutFileSystem(folder));
+                onWrittenOut = *known;
             }
-            const platform::ReadBackResult read =
-                platform::readBack(folder, copy.name, copy.target, [this](qint64 bytes) {
+            const platform::ReadBackResult read = platform::readBack(
+                folder, copy.name, copy.target,
+                [this](qint64 bytes) {
                     bytesRead += bytes;
                     return !cancelled.load();
-                });
+                },
+                onWrittenOut);
             if (read.cancelled)
                 break;
             if (read.otherFile) {

@@ -38,19 +38,22 @@ constexpr qint64 kReadBackChunk = 4 * 1024 * 1024;
 
 // Reads the regular file `name` of `folder` (a link is not followed) from
 // its device, not from the system's cache of it, and hashes it: its
-// written data is first made durable, then it is read unbuffered where the
+// written data is first made durable (unless `writtenOut` tells that its
+// file system was written out since it was written), then it is read
+// unbuffered where the
 // file system allows that, else its cached pages are dropped and it is read
 // (and they are dropped again afterwards, so that a read-back does not
 // crowd the user's cache). A file system that keeps no cache apart from
 // its storage (tmpfs) is read from that storage. When `expected` is valid,
 // a file of another identity is not read: otherFile.
 ReadBackResult readBack(const Folder &folder, const NativeName &name, const FileId &expected,
-                        const ReadBackProgress &progress = {});
+                        const ReadBackProgress &progress = {}, bool writtenOut = false);
 
 // Writes out what the file system of `folder` holds back, so that read-backs
 // of many files after it find nothing of theirs left to write (one sync of
-// the file system instead of one per file). Nothing to do where the copies
-// are written through (Windows).
-void writeOutFileSystem(const Folder &folder);
+// the file system instead of one per file, each of which flushes the
+// disk's own cache). True when done; where the copies are written through
+// (Windows), there is nothing to do.
+bool writeOutFileSystem(const Folder &folder);
 
 } // namespace platform

@@ -70,7 +70,7 @@ char *readBuffer()
 } // namespace
 
 ReadBackResult readBack(const Folder &folder, const NativeName &name, const FileId &expected,
-                        const ReadBackProgress &progress)
+                        const ReadBackProgress &progress, bool writtenOut)
 {
     ReadBackResult result;
     const int dir = int(FolderPrivate::handle(folder));
@@ -92,7 +92,7 @@ ReadBackResult readBack(const Folder &folder, const NativeName &name, const File
         result.otherFile = true;
         return result;
     }
-    if (::fdatasync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) {
+    if (!writtenOut && ::fdatasync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) {
         result.error = SystemResult::fromErrno(errno);
         return result;
     }
@@ -136,10 +136,9 @@ ReadBackResult readBack(const Folder &folder, const NativeName &name, const File
     return result;
 }
 
-void writeOutFileSystem(const Folder &folder)
+bool writeOutFileSystem(const Folder &folder)
 {
-    if (folder.valid())
-        ::syncfs(int(FolderPrivate::handle(folder)));
+    return folder.valid() && ::syncfs(int(FolderPrivate::handle(folder))) == 0;
 }
 
 } // namespace platform

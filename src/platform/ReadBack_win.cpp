@@ -19,7 +19,7 @@ struct FreeVirtual {
 } // namespace
 
 ReadBackResult readBack(const Folder &folder, const NativeName &name, const FileId &expected,
-                        const ReadBackProgress &progress)
+                        const ReadBackProgress &progress, bool)
 {
     ReadBackResult result;
     const QString path = win::joined(FolderPrivate::path(folder), name.native());
@@ -81,9 +81,9 @@ ReadBackResult readBack(const Folder &folder, const NativeName &name, const File
     return result;
 }
 
-void writeOutFileSystem(const Folder &)
+bool writeOutFileSystem(const Folder &)
 {
-    // Each copy was flushed before it took its name.
+    return false; // each copy is flushed on its own, read-only ones by their copy
 }
 
 } // namespace platform
