@@ -7,6 +7,7 @@
 #include "copy/NumberedName.h"
 #include "copy/PairRules.h"
 #include "copy/SpaceCheck.h"
+#include "copy/VerifyPass.h"
 #include "platform/FileCopy.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderListing.h"
@@ -225,6 +226,8 @@ CopyJob::CopyJob(const CopyPlan &plan, CopyHost &host)
     : m_plan(plan), m_host(host), m_mode(plan.mode), m_startMode(plan.mode),
       m_written(std::make_shared<WrittenIds>())
 {
+    if (plan.move || plan.verify || plan.checksums)
+        m_verify = std::make_unique<VerifyPass>();
 }
 
 CopyJob::~CopyJob()
@@ -330,6 +333,8 @@ CopyResult CopyJob::run()
         // Nothing may be deleted whose copy is not known to be on the disk.
         result.cancelled = m_host.cancelRequested();
         markFrom(0);
+    } else if (m_verify && !result.cancelled && !result.error) {
+        checkCopies(result);
     }
     finish();
     result.moved = std::move(m_moved);
@@ -1067,6 +1072,7 @@ void CopyJob::submit(Ticket ticket)
                 return written->contains(id);
             };
         }
+        target.hash = m_verify != nullptr;
         targets.push_back(std::move(target));
     }
 
@@ -1224,7 +1230,8 @@ bool CopyJob::settlePair(Ticket &ticket, const Pair &pair, const platform::CopyO
     const platform::CopyOutcome again = platform::copyEntry(
         node.source, ticket.name, ticket.kind, ticket.followLink, side.target, ticket.targetName,
         platform::TargetRule::Replace,
-        [name = ticket.targetName](quint64 n) { return numberedCandidate(name, n); });
+        [name = ticket.targetName](quint64 n) { return numberedCandidate(name, n); }, {}, {},
+        m_verify != nullptr);
     if (answer == CopyHost::Answer::Cancel && m_mode != OverwriteMode::Overwrite) {
         m_mode = OverwriteMode::Overwrite;
         m_host.modeChanged(m_mode);
@@ -1255,6 +1262,7 @@ bool CopyJob::copied(const platform::CopyOutcome &outcome, Ticket &ticket, qsize
     ++m_filesDone;
     m_bytesDone += ticket.size;
     m_host.runBytes(m_bytesDone, m_bytesTotal);
+    noteForCheck(outcome, ticket, k);
     return true;
 }
 
@@ -1297,4 +1305,43 @@ bool CopyJob::makeDurable()
         return true;
     m_host.showError(CopyTexts::notDurable(write.failedFolder(), result.errorText));
     return false;
+}
+
+void CopyJob::noteForCheck(const platform::CopyOutcome &outcome, const Ticket &ticket, qsizetype k)
+{
+    const Side &side = ticket.node->sides[size_t(k)];
+    if (!m_verify || !outcome.hash.valid || side.destination < 0)
+        return;
+    const QString &destination = m_plan.destinations.at(side.destination);
+    VerifyPass::Copy copy;
+    copy.destination = side.destination;
+    copy.row = m_row;
+    copy.sourcePath = ticket.node->sourceOf(ticket.name);
+    copy.folderPath = side.targetPath;
+    copy.name = outcome.written;
+    copy.relative =
+        checksumPath(destination, platform::joinPath(side.targetPath, outcome.written.text()));
+    copy.place = m_ledger.rulesOf(side.target).folded(copy.relative);
+    copy.target = outcome.target;
+    copy.hash = outcome.hash;
+    copy.size = outcome.source.size;
+    copy.record = ticket.node->record;
+    copy.sourceName = ticket.name;
+    m_verify->add(std::move(copy), side.target);
+}
+
+void CopyJob::checkCopies(CopyResult &result)
+{
+    // A move proves every copy before it deletes a source; a copy when asked.
+    if ((m_plan.move || m_plan.verify) && !m_verify->empty() && !m_verify->run(m_host))
+        result.cancelled = true;
+    QList<bool> stopped;
+    for (qsizetype d = 0; d < m_plan.destinations.size(); ++d)
+        stopped.append(m_stops.stopped(d));
+    // A copy not proven is no copy done: it goes to the report instead.
+    for (const RunItem &item : m_verify->apply(result.IsNoCopyed, m_host, m_plan.destinations,
+                                               stopped, m_plan.checksums)) {
+        m_notDone.append(item);
+        m_filesDone -= item.files;
+    }
 }

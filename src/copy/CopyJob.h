@@ -23,6 +23,7 @@
 #include <vector>
 
 class CopyHost;
+class VerifyPass;
 
 // A copy or move run as plain data, read once from the settings tab.
 struct CopyPlan {
@@ -31,6 +32,10 @@ struct CopyPlan {
     QStringList destinations; // the destinations that take part, in list order
     OverwriteMode mode = OverwriteMode::Ask;
     bool move = false; // record what is copied, and make it durable at the end
+    // Read every copy back from its device at the end (a move always does).
+    bool verify = false;
+    // Write the checksum list of the run's copies into each destination.
+    bool checksums = false;
 };
 
 struct CopyResult {
@@ -135,6 +140,10 @@ private:
                     const QString &targetFolder, const platform::SystemResult &why);
     bool refusedPair(const QString &source, const QString &destination, qsizetype index);
     bool makeDurable();
+    // The check of the copies: what to read back, noted as they are made,
+    // then read back once the run is done.
+    void noteForCheck(const platform::CopyOutcome &outcome, const Ticket &ticket, qsizetype side);
+    void checkCopies(CopyResult &result);
     void note(RunItem::Kind kind, qsizetype destination, const QString &source,
               const QString &target, const QString &reason = {}, qint64 files = 1);
     void showMessage(const QString &text);
@@ -171,7 +180,8 @@ private:
     QHash<quint64, std::shared_ptr<Ticket>> m_inFlight;
     QSet<QString> m_busyPlaces;
     quint64 m_nextTag = 0;
-    quint64 m_lastTag = 0; // the file last started, whose bytes are shown
+    quint64 m_lastTag = 0;                // the file last started, whose bytes are shown
+    std::unique_ptr<VerifyPass> m_verify; // when the run hashes its copies
     // Declared last: its workers stop before what their copies use is gone.
     std::unique_ptr<platform::FanOutPool> m_pool;
 };

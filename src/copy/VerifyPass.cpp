@@ -1,7 +1,6 @@
 #include "copy/VerifyPass.h"
 
 #include "copy/CopyHost.h"
-#include "copy/CopyJob.h"
 #include "copy/CopyTexts.h"
 #include "copy/MoveRecord.h"
 #include "platform/FileSystem.h"
@@ -245,8 +244,9 @@ bool removeCopy(const VerifyPass::Copy &copy)
 
 } // namespace
 
-void VerifyPass::apply(CopyResult &result, CopyHost &host, const QStringList &destinations,
-                       const QList<bool> &stopped, bool checksums)
+QList<RunItem> VerifyPass::apply(QList<bool> &IsNoCopyed, CopyHost &host,
+                                 const QStringList &destinations, const QList<bool> &stopped,
+                                 bool checksums)
 {
     State &state = *m_state;
     if (!state.started)
@@ -256,6 +256,7 @@ void VerifyPass::apply(CopyResult &result, CopyHost &host, const QStringList &de
     };
     std::vector<Counts> counts(size_t(destinations.size()));
     std::vector<bool> listed(m_copies.size(), false);
+    QList<RunItem> items;
     for (size_t i = 0; i < m_copies.size(); ++i) {
         const Copy &copy = m_copies[i];
         Checked &checked = state.results[i];
@@ -270,9 +271,9 @@ void VerifyPass::apply(CopyResult &result, CopyHost &host, const QStringList &de
         item.reason = checked.reason;
         item.kind = checked.verdict == Verdict::NotEqual ? RunItem::Kind::NotEqual
                                                          : RunItem::Kind::NotChecked;
-        result.notDone.append(item);
-        if (copy.row >= 0 && copy.row < result.IsNoCopyed.size())
-            result.IsNoCopyed[copy.row] = true;
+        items.append(item);
+        if (copy.row >= 0 && copy.row < IsNoCopyed.size())
+            IsNoCopyed[copy.row] = true;
         if (copy.record)
             copy.record->keepFile(copy.sourceName);
         if (size_t(copy.destination) < counts.size()) {
@@ -290,7 +291,7 @@ void VerifyPass::apply(CopyResult &result, CopyHost &host, const QStringList &de
                                                     counts[d].notEqual, counts[d].unreadable));
     }
     if (!checksums)
-        return;
+        return items;
     for (qsizetype d = 0; d < destinations.size(); ++d) {
         std::vector<bool> here(listed.size(), false);
         bool any = false;
@@ -307,6 +308,7 @@ void VerifyPass::apply(CopyResult &result, CopyHost &host, const QStringList &de
             host.showMessage(
                 CopyTexts::checksumsNotWritten(destinations.at(d), file.errorString()));
     }
+    return items;
 }
 
 QString checksumListName()

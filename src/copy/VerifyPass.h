@@ -1,5 +1,6 @@
 #pragma once
 
+#include "copy/RunReport.h"
 #include "platform/ContentHash.h"
 #include "platform/Folder.h"
 #include "platform/NativeName.h"
@@ -13,7 +14,6 @@
 
 class CopyHost;
 class MovedFolder;
-struct CopyResult;
 
 // The check of a run's copies: every copy read back from its device and its
 // hash compared with the hash taken while its source was read. Read-backs
@@ -81,18 +81,18 @@ public:
     // bar's second pass), Cancel. False when it was cancelled.
     bool run(CopyHost &host);
 
-    // What the check found, into `result`: the rows of copies not proven
-    // equal are not copied, a move keeps their sources, a copy that read
+    // What the check found: the rows of copies not proven equal are not
+    // copied (IsNoCopyed), a move keeps their sources, a copy that read
     // back other bytes is removed (the source is kept in every case, so the
     // damaged copy holds nothing the user lacks, and under any name it
-    // could later be taken for a good one), and the report gets one item
-    // per copy not proven. One message per destination with copies that
+    // could later be taken for a good one), and the report's item of each
+    // copy not proven is returned. One message per destination with copies that
     // were not equal or not readable. With `checksums`, each destination
     // gets its checksum list.
     // A destination the run stopped has had its message: copies there that
     // cannot be read back (it is gone) are not told again.
-    void apply(CopyResult &result, CopyHost &host, const QStringList &destinations,
-               const QList<bool> &stopped, bool checksums);
+    QList<RunItem> apply(QList<bool> &IsNoCopyed, CopyHost &host, const QStringList &destinations,
+                         const QList<bool> &stopped, bool checksums);
 
 private:
     struct State;

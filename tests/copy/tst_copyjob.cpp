@@ -882,9 +882,15 @@ void TestCopyJob::failingDestinationToldOnce()
     if (case_ == QLatin1String("refused"))
         QCOMPARE(reason, platform::systemErrorText(EACCES));
 #endif
-    // The files written into the first before it went count as copied.
-    if (copiedBefore > 0)
-        copiedBefore = int(r.result.filesDone) - (treeFiles + 1);
+    // The files written into the first before it went: a move's check
+    // found them gone with it, so they count as not proven.
+    if (copiedBefore > 0) {
+        const auto lost = std::count_if(
+            r.result.notDone.cbegin(), r.result.notDone.cend(), [](const RunItem &item) {
+                return item.kind == RunItem::Kind::NotChecked && item.destination == 0;
+            });
+        copiedBefore = int(r.result.filesDone + lost) - (treeFiles + 1);
+    }
     QCOMPARE(r.host.messages, QStringList{CopyTexts::destinationStopped(
                                   first, reason, treeFiles + 1 - copiedBefore)});
     QCOMPARE(r.result.IsNoCopyed, (QList<bool>{true, true}));
