@@ -10,6 +10,8 @@
 #include "platform/FanOutFlow_p.h"
 #include "platform/FileCopy_win_p.h"
 
+#include <optional>
+
 namespace platform::filecopy {
 
 namespace {
@@ -125,5 +127,4 @@ std::vector<CopyOutcome> copyRegularToTargets(const Folder &from, const NativeNa
     return outcomes;
 }
 
-} // namespace platform::filecopy#include <optional>
-
+} // namespace platform::filecopy

@@ -383,8 +383,8 @@ CopyOutcome copyRegular(const Folder &from, const NativeName &name, bool followL
         return refusal;
     bool cancelled = false;
     std::unique_ptr<ContentHasher> hasher(hash ? new ContentHasher : nullptr);
-    DWORD error = copyData(source.in.get(), write.out.get(), source.stamp.size, progress,
-                           cancelled, hasher.get());
+    DWORD error = copyData(source.in.get(), write.out.get(), source.stamp.size, progress, cancelled,
+                           hasher.get());
     if (cancelled)
         return filecopy::dropTarget(write, withStatus(CopyStatus::Cancelled));
     if (error == 0)

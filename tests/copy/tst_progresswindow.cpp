@@ -358,6 +358,8 @@ void TestProgressWindow::longestTextsFit()
 
     if (const QString shots = qEnvironmentVariable("FANFILE_SHOTS"); !shots.isEmpty())
         QVERIFY(w->grab().save(shots + QStringLiteral("/progress-window-totals.png")));
+}
+
 // With the check on (Options menu), the copies are read back after the
 // copy: the caption says so, the bar runs again from the start by the bytes
 // read back, and the byte label counts them.
