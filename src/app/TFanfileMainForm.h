@@ -117,6 +117,10 @@ public:
     // the next run.
     void MenuOptionsClick(QObject *Sender);
 
+    // The paths the program was started with, added to the source list as
+    // a drop adds them (with its messages), the settings tab in front.
+    void openPaths(const QStringList &paths);
+
     // For the other windows and for inspection.
     // The one place where long work lets pending events run (see EventPump.h
     // for what a handler may find half-changed during such a turn).

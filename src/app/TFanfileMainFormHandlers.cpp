@@ -39,6 +39,12 @@ void TFanfileMainForm::DropFileTargetToCopyFilesDrop(const QStringList &paths)
     m_sources->add(paths);
 }
 
+void TFanfileMainForm::openPaths(const QStringList &paths)
+{
+    ui->PageControl1->setCurrentWidget(ui->TabSheetSetting);
+    m_handlers.run([&] { DropFileTargetToCopyFilesDrop(paths); });
+}
+
 void TFanfileMainForm::CheckBoxCopySelectedFilesClick(QObject *)
 {
     m_commands->selectedOnlySwitched(*m_sources);

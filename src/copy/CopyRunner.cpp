@@ -6,8 +6,8 @@
 #include "ui/Messages.h"
 #include "copy/CopyJob.h"
 #include "copy/CopyTexts.h"
-#include "copy/MovePass.h"
 #include "copy/RunLog.h"
+#include "copy/RunOutcome.h"
 #include "copy/TRunReportForm.h"
 #include "copy/TCopyingForm.h"
 #include "copy/WindowCopyHost.h"
@@ -158,28 +158,19 @@ void CopyRunner::move(bool copyCaption)
     m_events.pumpNow();
 
     // 4. The deletion pass.
-    const MovePassResult pass = deleteMovedSources(plan, noCopyed, moved);
-    if (!pass.refusalText.isEmpty()) {
+    const MoveEnd end = finishMove(plan, noCopyed, moved);
+    if (!end.refusalText.isEmpty()) {
         // The move ends here, and so does a handler that started it.
-        m_messages.messageBox(&m_window, pass.refusalText, QMessageBox::Critical, QMessageBox::Ok);
-        m_summary.error = pass.refusalText;
+        m_messages.messageBox(&m_window, end.refusalText, QMessageBox::Critical, QMessageBox::Ok);
+        m_summary.error = end.refusalText;
         finishReport(false);
         throw HandlerGuard::Shown();
     }
-    QStringList kept;
-    for (qsizetype i = 0; i < pass.kept.size(); ++i) {
-        if (pass.kept.at(i)) {
-            noCopyed[i] = true;
-            kept.append(plan.rows.at(i));
-            RunItem item;
-            item.kind = RunItem::Kind::NotDeleted;
-            item.source = plan.rows.at(i);
-            m_summary.items.append(item);
-        }
-    }
+    noCopyed = end.IsNoCopyed;
+    addKeptSources(m_summary, end.kept);
     IsNoCopyed = noCopyed;
-    if (!kept.isEmpty())
-        m_messages.showMessage(CopyTexts::keptAfterMove(kept));
+    if (!end.kept.isEmpty())
+        m_messages.showMessage(CopyTexts::keptAfterMove(end.kept));
     // 5.
     m_events.pumpNow();
 
