@@ -3,7 +3,9 @@
 #include "controls/TFileDropTarget.h"
 #include "forms/TFanfileMainFormControls.h"
 #include "platform/PlatformError.h"
+#include "support/FormFixture.h"
 #include "support/ScriptedMessages.h"
+#include "support/Strings.h"
 #include "support/TestDir.h"
 #include "support/TestMain.h"
 
@@ -137,6 +139,7 @@ private Q_SLOTS:
     void fontRule();
     void handlerErrorsGoToErrorReport();
     void optionsRememberedOverStarts();
+    void startedWithPaths();
 };
 
 void TestMainWindow::firstStart()
@@ -480,6 +483,24 @@ void TestMainWindow::optionsRememberedOverStarts()
     QVERIFY(!ui.MenuVerify->isChecked());
     QVERIFY(ui.MenuWriteChecksums->isChecked());
     QVERIFY(messages.entries.isEmpty());
+}
+
+void TestMainWindow::startedWithPaths()
+{
+    // The paths the program was started with arrive as a drop: each once,
+    // only what exists, with the drop's messages; the settings tab comes
+    // to the front (a listed operation puts the execute tab there).
+    TestDir dir;
+    const QString file = dir.file(str("メモ.txt"), "m");
+    const QString folder = dir.folder(str("束"));
+    FormFixture f;
+    f.ui->PageControl1->setCurrentIndex(1);
+    f.form.openPaths({file, dir(str("ない")), folder, file});
+    QCOMPARE(f.sourceRows(), (QStringList{file, folder}));
+    QCOMPARE(f.messages.plainTexts(),
+             (QStringList{QLatin1Char('"') + dir(str("ない")) + str("\"は存在しません。"),
+                          QLatin1Char('"') + file + str("\"は既に登録されています。")}));
+    QCOMPARE(f.ui->PageControl1->currentIndex(), 0);
 }
 
 FANFILE_TEST_MAIN(TestMainWindow)
