@@ -53,7 +53,7 @@ void DestinationListPanel::add(const QStringList &paths)
             continue;
         }
         list->addItem(path);
-        entries.appended(path);
+        entries.appended({path});
     }
 
     list->setUpdatesEnabled(true);

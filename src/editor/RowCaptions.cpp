@@ -5,9 +5,13 @@
 RowCaptions::RowCaptions(const QAbstractItemModel &model, int column)
     : m_model(model), m_column(column)
 {
-    // Captions are never edited in place; rows come and go.
+    // Captions are never edited in place; rows come and go. Rows inserted
+    // are counted, to be told apart from the add's own (appended).
     const auto changed = [this] { m_stale = true; };
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &m_watch, changed);
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &m_watch,
+                     [this](const QModelIndex &, int first, int last) {
+                         m_inserted += last - first + 1;
+                     });
     QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &m_watch, changed);
     QObject::connect(&model, &QAbstractItemModel::rowsMoved, &m_watch, changed);
     QObject::connect(&model, &QAbstractItemModel::modelReset, &m_watch, changed);
@@ -16,23 +20,29 @@ RowCaptions::RowCaptions(const QAbstractItemModel &model, int column)
 
 bool RowCaptions::contains(const QString &caption)
 {
-    if (m_stale)
+    if (m_stale || m_inserted != 0)
         reread();
     return m_captions.contains(caption);
 }
 
-void RowCaptions::appended(const QString &caption)
+void RowCaptions::appended(const QStringList &captions)
 {
-    // Anything more than this row since the last answer: read the list again.
-    if (m_captions.size() + 1 != m_model.rowCount())
+    // Anything more than these rows since the last answer: read the list
+    // again.
+    const bool onlyThese = !m_stale && m_inserted == captions.size();
+    m_inserted = 0;
+    if (!onlyThese) {
+        m_stale = true;
         return;
-    m_captions.insert(caption);
-    m_stale = false;
+    }
+    for (const QString &caption : captions)
+        m_captions.insert(caption);
 }
 
 void RowCaptions::reread()
 {
     m_captions.clear();
+    m_inserted = 0;
     const int rows = m_model.rowCount();
     m_captions.reserve(rows);
     for (int row = 0; row < rows; ++row)

@@ -16,8 +16,9 @@ public:
     explicit RowCaptions(const QAbstractItemModel &model, int column = 0);
 
     bool contains(const QString &caption);
-    // Records the row the add has just appended, with no turn in between.
-    void appended(const QString &caption);
+    // Records the rows the add has just appended, in one go, with no turn
+    // in between.
+    void appended(const QStringList &captions);
 
 private:
     void reread();
@@ -26,5 +27,6 @@ private:
     int m_column;
     QSet<QString> m_captions;
     bool m_stale = true;
+    qsizetype m_inserted = 0; // rows inserted since the set was last right
     QObject m_watch; // ends the connections with the set
 };

@@ -10,6 +10,8 @@
 #include "platform/LocaleText.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QThread>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLabel>
@@ -24,6 +26,59 @@ namespace {
 constexpr int ImageIndexRole = Qt::UserRole + 1;
 
 const QString AtLeast = QStringLiteral("以上");
+
+// While an add runs, the list does not lay out its rows at each turn of
+// events: it would go over every row each time (with a million rows, most
+// of the add's time). Its timer for that is held back in the add's own
+// turns, where painting is held off anyway; a box that opens meanwhile
+// (its own loop of events) lets it run, and the list lays out at the end.
+class DeferLayout : public QObject {
+public:
+    explicit DeferLayout(QTreeWidget &list)
+        : m_list(list), m_loopLevel(QThread::currentThread()->loopLevel())
+    {
+        list.installEventFilter(this);
+    }
+    ~DeferLayout() override
+    {
+        m_list.removeEventFilter(this);
+        m_list.doItemsLayout();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::Timer &&
+               QThread::currentThread()->loopLevel() == m_loopLevel;
+    }
+
+private:
+    QTreeWidget &m_list;
+    int m_loopLevel;
+};
+
+// Rows of an add made but not yet in the list, with their icons.
+struct Batch {
+    QList<QTreeWidgetItem *> rows;
+    QList<QIcon> icons;
+    QSet<QString> paths;
+    QStringList order;
+
+    void add(QTreeWidgetItem *row, const QString &path, const QIcon &icon)
+    {
+        rows.append(row);
+        icons.append(icon);
+        paths.insert(path);
+        order.append(path);
+    }
+    void clear()
+    {
+        rows.clear();
+        icons.clear();
+        paths.clear();
+        order.clear();
+    }
+};
 
 // The header and every cell of the second column, measured or not.
 void alignColumn(QTreeWidget *list, Qt::Alignment alignment)
@@ -68,16 +123,41 @@ void SourceListPanel::add(const QStringList &paths)
     }
 
     // The exact, case-sensitive duplicate test, against the rows as they are
-    // after each turn and each message.
+    // after each turn and each message, and the rows of this add not yet in
+    // the list.
     RowCaptions captions(*list->model());
     static const QFileIconProvider iconProvider;
+    // Rows join the list in batches, before every turn and every message,
+    // so a handler reached there finds every row added so far; the list lays
+    // out its rows once, after the add, not at every turn (see DeferLayout).
+    Batch batch;
+    const DeferLayout deferred(*list);
+    const auto join = [&] {
+        if (batch.rows.isEmpty())
+            return;
+        for (qsizetype i = 0; i < batch.rows.size(); ++i) {
+            FileIcons.append(batch.icons.at(i));
+            batch.rows.at(i)->setData(0, ImageIndexRole, qint32(FileIcons.size()) - 1);
+        }
+        FileIconsCount = static_cast<qint32>(FileIcons.size());
+        list->addTopLevelItems(batch.rows);
+        captions.appended(batch.order);
+        batch.clear();
+    };
+    struct Drop {
+        Batch &batch;
+        ~Drop() { qDeleteAll(batch.rows); }
+    } dropUnjoined{batch};
+
     for (const QString &path : paths) {
-        if (captions.contains(path)) {
+        if (captions.contains(path) || batch.paths.contains(path)) {
+            join();
             m_messages.showMessage(Messages::quoted(path) +
                                    QStringLiteral("は既に登録されています。"));
             continue;
         }
         if (!platform::fileExists(path) && !platform::directoryExists(path)) {
+            join();
             m_messages.showMessage(Messages::quoted(path) + QStringLiteral("は存在しません。"));
             continue;
         }
@@ -88,8 +168,6 @@ void SourceListPanel::add(const QStringList &paths)
         if (icon.isNull())
             icon = iconProvider.icon(platform::directoryExists(path) ? QFileIconProvider::Folder
                                                                      : QFileIconProvider::File);
-        FileIcons.append(icon);
-        FileIconsCount = static_cast<qint32>(FileIcons.size());
 
         // The row is complete before it joins the list.
         auto *item = new QTreeWidgetItem;
@@ -102,13 +180,15 @@ void SourceListPanel::add(const QStringList &paths)
             item->setText(1, modified.isValid() ? platform::dateTimeText(modified) : QString());
             item->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
         }
-        item->setData(0, ImageIndexRole, FileIconsCount - 1);
         item->setIcon(0, icon);
-        list->addTopLevelItem(item);
-        captions.appended(path);
+        batch.add(item, path, icon);
 
-        m_events.pump();
+        if (m_events.due()) {
+            join();
+            m_events.pumpNow();
+        }
     }
+    join();
 
     // 5.
     list->setUpdatesEnabled(true);
