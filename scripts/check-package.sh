@@ -38,9 +38,18 @@ check test -s /usr/share/fanfile/ReadMe.txt
 check desktop-file-validate /usr/share/applications/$id.desktop
 check appstreamcli validate --no-net /usr/share/metainfo/$id.metainfo.xml
 icon_size() { file "$1" | grep -q "PNG image data, $2 x $2,"; }
-for size in 16 22 24 32 48 64 128 256; do
+for size in 16 22 24 32 48 64 128 256 512; do
     check icon_size /usr/share/icons/hicolor/${size}x${size}/apps/$id.png "$size"
 done
+check grep -q "<svg" /usr/share/icons/hicolor/scalable/apps/$id.svg
+check test "$(dpkg-query -W -f='${Recommends}' fanfile)" = xdg-utils
+# A saved operation runs without any display, as from cron.
+mkdir -p "$home/from" "$home/to"
+echo cron >"$home/from/a.txt"
+printf '[CopyFiles]\nCount=1\n0=%s\n[PasteFoldas]\nCount=1\n0=%s\n' \
+    "$home/from/a.txt" "$home/to" >"$home/op.ini"
+check env -i PATH=/usr/bin:/bin HOME="$home" /usr/bin/fanfile --copy "$home/op.ini"
+check grep -qx cron "$home/to/a.txt"
 
 # The installed program, as the launcher starts it, on a screen of
 # 1024x768: its main window shows whole on the screen.
@@ -48,7 +57,8 @@ display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 start=$SECONDS
-exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/$id.desktop)
+# The launcher's field codes stand for no file here.
+exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/$id.desktop | sed 's/ %[fFuU]//g')
 env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$display" LANG=C.UTF-8 $exec_line >"$home/out.txt" 2>&1 &
 app=$!
 line=""
@@ -71,6 +81,11 @@ if [[ $line =~ \ ([0-9]+)x([0-9]+)\+(-?[0-9]+)\+(-?[0-9]+) ]]; then
         DISPLAY="$display" build/tools/fanfile_screengrab 0 "$FANFILE_PLACEMENT_SHOT" || true
     fi
     check kill -0 "$app"
+    # Docks group the window with its launcher by the window's class.
+    wm_class=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/$id.desktop)
+    window=$(awk '{print $1}' <<<"$line")
+    has_class() { xprop -display "$display" -id "$window" WM_CLASS | grep -q "\"$1\"\$"; }
+    check has_class "$wm_class"
 else
     echo "FAILED: the installed program showed no main window"
     cat "$home/out.txt"

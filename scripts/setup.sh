@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
+packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
           libvulkan-dev fonts-noto-cjk desktop-file-utils qt6-translations-l10n
           fusefat dosfstools e2fsprogs acl rsync clang clang-format libfuse3-dev
           libxxhash-dev xxhash)
