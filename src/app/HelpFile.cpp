@@ -16,3 +16,9 @@ QString helpFilePath(const QString &programFolder)
 #endif
     return beside;
 }
+
+QString helpNotOpenedText(const QString &path)
+{
+    return QLatin1Char('"') + path +
+           QStringLiteral("\"を開くプログラムが見つかりません。テキストエディタで開いてください。");
+}

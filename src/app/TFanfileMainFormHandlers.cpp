@@ -1,4 +1,5 @@
 // The main window's handlers: each hands its event to the area it belongs to.
+#include "ui/Messages.h"
 #include "app/HelpFile.h"
 #include "app/TFanfileMainForm.h"
 #include "autocopy/AutoCopyPanel.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QUrl>
 
 // Source list.
@@ -219,9 +221,11 @@ void TFanfileMainForm::BtnDeleteFromSendToClick(QObject *)
 
 void TFanfileMainForm::MenuHelpClick(QObject *)
 {
-    // Whether it opens is the desktop's to report.
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(helpFilePath(QCoreApplication::applicationDirPath())));
+    // Whether the opener then shows it is the desktop's to report; that
+    // nothing can open it at all (no opener installed) is ours.
+    const QString path = helpFilePath(QCoreApplication::applicationDirPath());
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        m_messages.showMessage(helpNotOpenedText(QDir::toNativeSeparators(path)));
 }
 
 void TFanfileMainForm::MenuVersionClick(QObject *)
