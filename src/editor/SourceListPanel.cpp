@@ -156,7 +156,13 @@ void SourceListPanel::add(const QStringList &paths)
                                    QStringLiteral("は既に登録されています。"));
             continue;
         }
-        if (!platform::fileExists(path) && !platform::directoryExists(path)) {
+        // In the date view the time read tells that the path exists (one
+        // look at it instead of two); a time that cannot be read leaves it
+        // to the existence tests.
+        const bool sizes = showsSizes();
+        const QDateTime modified = sizes ? QDateTime() : platform::lastWriteTime(path);
+        if (!modified.isValid() && !platform::fileExists(path) &&
+            !platform::directoryExists(path)) {
             join();
             m_messages.showMessage(Messages::quoted(path) + QStringLiteral("は存在しません。"));
             continue;
@@ -172,11 +178,10 @@ void SourceListPanel::add(const QStringList &paths)
         // The row is complete before it joins the list.
         auto *item = new QTreeWidgetItem;
         item->setText(0, path);
-        if (showsSizes()) {
+        if (sizes) {
             item->setText(1, QStringLiteral("?"));
             item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         } else {
-            const QDateTime modified = platform::lastWriteTime(path);
             item->setText(1, modified.isValid() ? platform::dateTimeText(modified) : QString());
             item->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
         }
