@@ -7,6 +7,7 @@
 #include "support/TestDir.h"
 #include "support/TestHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTest>
@@ -28,7 +29,13 @@ Run fanfile(const QStringList &arguments, const QString &home)
     env.insert(QStringLiteral("HOME"), home);
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(FANFILE_PROGRAM), arguments);
+#ifdef Q_OS_WIN
+    // Beside the tests, with the libraries it needs.
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/fanfile.exe");
+#else
+    const QString program = QStringLiteral(FANFILE_PROGRAM);
+#endif
+    process.start(program, arguments);
     Run run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -38,20 +45,26 @@ Run fanfile(const QStringList &arguments, const QString &home)
     return run;
 }
 
-// An operation file as the save writes it.
+// An operation file with the keys the save writes, in UTF-16 with its
+// mark, which every system reads the same.
 QString operationFile(TestDir &dir, const QStringList &sources, const QStringList &destinations,
                       int mode, bool selectedOnly = false)
 {
-    QByteArray text = "[CopyFiles]\nCount=" + QByteArray::number(sources.size()) + '\n';
+    QString text = str("[CopyFiles]\r\nCount=%1\r\n").arg(sources.size());
     for (qsizetype i = 0; i < sources.size(); ++i)
-        text += QByteArray::number(i) + '=' + sources.at(i).toUtf8() + '\n';
-    text += "[PasteFoldas]\nCount=" + QByteArray::number(destinations.size()) + '\n';
+        text += str("%1=%2\r\n").arg(i).arg(sources.at(i));
+    text += str("[PasteFoldas]\r\nCount=%1\r\n").arg(destinations.size());
     for (qsizetype i = 0; i < destinations.size(); ++i)
-        text += QByteArray::number(i) + '=' + destinations.at(i).toUtf8() + '\n';
-    text += "[CopySelectedFiles]\nValue=" + QByteArray(selectedOnly ? "1" : "0") + '\n';
-    text += "[OverWrite]\nMode=" + QByteArray::number(mode) + '\n';
-    text += "[PasteSelectedFoldas]\nValue=0\n[ShowExplorer]\nValue=1\n";
-    return dir.file(str("操作.ini"), text);
+        text += str("%1=%2\r\n").arg(i).arg(destinations.at(i));
+    text += str("[CopySelectedFiles]\r\nValue=%1\r\n").arg(selectedOnly ? 1 : 0);
+    text += str("[OverWrite]\r\nMode=%1\r\n").arg(mode);
+    text += str("[PasteSelectedFoldas]\r\nValue=0\r\n[ShowExplorer]\r\nValue=1\r\n");
+    QByteArray bytes("\xff\xfe");
+    for (const QChar c : std::as_const(text)) {
+        bytes += char(c.unicode() & 0xff);
+        bytes += char(c.unicode() >> 8);
+    }
+    return dir.file(str("操作.ini"), bytes);
 }
 
 } // namespace
@@ -172,8 +185,10 @@ void TestCommandLine::unattendedAsk()
     QCOMPARE(contentOf(one + str("/b.txt")), QByteArray("new b"));
     QCOMPARE(contentOf(one + str("/束/c.txt")), QByteArray("new c"));
     const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines, QStringList({QLatin1Char('"') + one + str("\"にはすでに\"a.txt\"がありますが、上書きしますか? → いいえ"),
-                                 QLatin1Char('"') + two + str("/束\"にはすでに\"c.txt\"がありますが、上書きしますか? → いいえ")}));
+    const QString answered = str("がありますが、上書きしますか? → いいえ");
+    QCOMPARE(lines, QStringList({QLatin1Char('"') + one + str("\"にはすでに\"a.txt\"") + answered,
+                                 QLatin1Char('"') + QDir::toNativeSeparators(two + str("/束")) +
+                                     str("\"にはすでに\"c.txt\"") + answered}));
 }
 
 void TestCommandLine::move()
