@@ -62,8 +62,8 @@ int main(int argc, char **argv)
     QTemporaryDir temporary;
     const QByteArray kept = qgetenv("FANFILE_BENCH_DATA");
     const QString root = kept.isEmpty() ? temporary.path() : QString::fromLocal8Bit(kept);
-    const QStringList all = files(root, std::max(*std::max_element(counts.begin(), counts.end()),
-                                                 11000));
+    const QStringList all =
+        files(root, std::max(*std::max_element(counts.begin(), counts.end()), 11000));
     if (all.isEmpty()) {
         std::printf("cannot make the files in %s\n", qPrintable(root));
         return 1;

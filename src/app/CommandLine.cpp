@@ -16,12 +16,15 @@ struct ToolkitOption {
     bool value;
 };
 constexpr ToolkitOption ToolkitOptions[] = {
-    {"platform", true},  {"platformpluginpath", true}, {"platformtheme", true},
-    {"plugin", true},    {"qwindowgeometry", true},    {"geometry", true},
-    {"qwindowtitle", true}, {"qwindowicon", true},     {"style", true},
-    {"stylesheet", true}, {"session", true},           {"display", true},
-    {"reverse", false},  {"widgetcount", false},       {"nograb", false},
-    {"dograb", false},   {"sync", false},
+    {"platform", true},        {"platformpluginpath", true},
+    {"platformtheme", true},   {"plugin", true},
+    {"qwindowgeometry", true}, {"geometry", true},
+    {"qwindowtitle", true},    {"qwindowicon", true},
+    {"style", true},           {"stylesheet", true},
+    {"session", true},         {"display", true},
+    {"reverse", false},        {"widgetcount", false},
+    {"nograb", false},         {"dograb", false},
+    {"sync", false},
 };
 
 const ToolkitOption *toolkitOption(const char *argument)
@@ -77,14 +80,14 @@ bool wantsConsole(int argc, char **argv)
 CommandLine readCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("たくさんのファイル・フォルダを、たくさんのフォルダへ一度にコピー・移動します。\n"
-                       "PATH を指定するとウィンドウを開き、コピー元として追加します。\n"
-                       "--copy、--move はウィンドウを出さずに設定ファイルの操作を実行し、"
-                       "結果を標準出力に書きます。\n"
-                       "上書きするか確認する設定では、上書きせずに[いいえ]と答えます。\n"
-                       "終了コード: 0 すべてコピー/移動した、1 コピー/移動しなかったものがある、"
-                       "2 引数が正しくないか、設定ファイルを実行できない"));
+    parser.setApplicationDescription(QStringLiteral(
+        "たくさんのファイル・フォルダを、たくさんのフォルダへ一度にコピー・移動します。\n"
+        "PATH を指定するとウィンドウを開き、コピー元として追加します。\n"
+        "--copy、--move はウィンドウを出さずに設定ファイルの操作を実行し、"
+        "結果を標準出力に書きます。\n"
+        "上書きするか確認する設定では、上書きせずに[いいえ]と答えます。\n"
+        "終了コード: 0 すべてコピー/移動した、1 コピー/移動しなかったものがある、"
+        "2 引数が正しくないか、設定ファイルを実行できない"));
     const QCommandLineOption copy(QStringLiteral("copy"),
                                   QStringLiteral("設定ファイル FILE のコピーを実行します。"),
                                   QStringLiteral("FILE"));
@@ -97,19 +100,20 @@ CommandLine readCommandLine(const QStringList &arguments)
     parser.addOption(copy);
     parser.addOption(move);
     parser.addOption(verify);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
-                                  QStringLiteral("この説明を表示します。"));
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+        QStringLiteral("この説明を表示します。"));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument(
-        QStringLiteral("PATH"), QStringLiteral("コピー元に追加するファイル・フォルダ"),
-        QStringLiteral("[PATH...]"));
+    parser.addPositionalArgument(QStringLiteral("PATH"),
+                                 QStringLiteral("コピー元に追加するファイル・フォルダ"),
+                                 QStringLiteral("[PATH...]"));
 
     CommandLine line;
     const auto wrong = [&](const QString &text) {
         line.action = CommandLine::Action::Wrong;
-        line.text = text + QLatin1Char('\n') +
-                    QStringLiteral("使い方は fanfile --help で表示できます。");
+        line.text =
+            text + QLatin1Char('\n') + QStringLiteral("使い方は fanfile --help で表示できます。");
         return line;
     };
     if (!parser.parse(arguments))

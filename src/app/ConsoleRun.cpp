@@ -147,9 +147,9 @@ int runOperationFile(const QString &operationFile, bool move, bool verify)
             if (!kept.isEmpty())
                 host.showMessage(CopyTexts::keptAfterMove(kept));
         }
-        allDone = allDone && !result.cancelled && !result.error && !result.IsNoCopyed.contains(true) &&
-                  result.notDone.isEmpty() && result.filesNotDone == 0 &&
-                  host.messagesShown() == 0;
+        allDone = allDone && !result.cancelled && !result.error &&
+                  !result.IsNoCopyed.contains(true) && result.notDone.isEmpty() &&
+                  result.filesNotDone == 0 && host.messagesShown() == 0;
     }
 
     RunSummary summary = summarizeRun(plan, result);
@@ -158,8 +158,8 @@ int runOperationFile(const QString &operationFile, bool move, bool verify)
     summary.operationFile = QFileInfo(operationFile).absoluteFilePath();
     summary.items = lists.leftOut + summary.items;
     if (result.error && result.notDone.isEmpty())
-        summary.items.append(missing(RunItem::Kind::Failed, {}, {},
-                                     QString::fromLocal8Bit(result.error->what())));
+        summary.items.append(
+            missing(RunItem::Kind::Failed, {}, {}, QString::fromLocal8Bit(result.error->what())));
     addKeptSources(summary, kept);
     if (!refusal.isEmpty())
         summary.items.append(missing(RunItem::Kind::NotDeleted, {}, {}, refusal));

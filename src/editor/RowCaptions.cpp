@@ -8,10 +8,9 @@ RowCaptions::RowCaptions(const QAbstractItemModel &model, int column)
     // Captions are never edited in place; rows come and go. Rows inserted
     // are counted, to be told apart from the add's own (appended).
     const auto changed = [this] { m_stale = true; };
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &m_watch,
-                     [this](const QModelIndex &, int first, int last) {
-                         m_inserted += last - first + 1;
-                     });
+    QObject::connect(
+        &model, &QAbstractItemModel::rowsInserted, &m_watch,
+        [this](const QModelIndex &, int first, int last) { m_inserted += last - first + 1; });
     QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &m_watch, changed);
     QObject::connect(&model, &QAbstractItemModel::rowsMoved, &m_watch, changed);
     QObject::connect(&model, &QAbstractItemModel::modelReset, &m_watch, changed);

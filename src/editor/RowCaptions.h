@@ -28,5 +28,5 @@ private:
     QSet<QString> m_captions;
     bool m_stale = true;
     qsizetype m_inserted = 0; // rows inserted since the set was last right
-    QObject m_watch; // ends the connections with the set
+    QObject m_watch;          // ends the connections with the set
 };

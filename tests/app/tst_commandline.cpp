@@ -93,7 +93,8 @@ void TestCommandLine::exitStatus_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("told");
     QTest::newRow("everything done") << str("done") << 0 << QString();
-    QTest::newRow("a destination gone") << str("gone") << 1 << str("というフォルダは存在しません。");
+    QTest::newRow("a destination gone")
+        << str("gone") << 1 << str("というフォルダは存在しません。");
     QTest::newRow("a source gone") << str("source gone") << 1 << str("は存在しません。");
     QTest::newRow("same folder") << str("same") << 1
                                  << str("を同じフォルダにコピーすることはできません。");
@@ -210,8 +211,8 @@ void TestCommandLine::move()
     QVERIFY(!QFile::exists(file));
     QVERIFY(!QFile::exists(folder));
     QCOMPARE(treeOf(one), strings({"メモ.txt = memo", "束/", "束/下/", "束/下/c.txt = c"}));
-    QCOMPARE(treeOf(two), strings({"メモ.txt = memo", "前から.txt = kept", "束/", "束/下/",
-                                   "束/下/c.txt = c"}));
+    QCOMPARE(treeOf(two),
+             strings({"メモ.txt = memo", "前から.txt = kept", "束/", "束/下/", "束/下/c.txt = c"}));
 }
 
 void TestCommandLine::moveKeepsWhatWasNotCopied()
@@ -280,8 +281,8 @@ void TestCommandLine::consoleOrWindow_data()
     QTest::addColumn<bool>("console");
     QTest::newRow("nothing") << QStringList{} << false;
     QTest::newRow("paths") << strings({"/tmp/a", "b"}) << false;
-    QTest::newRow("toolkit options") << strings({"-platform", "offscreen", "-style=fusion", "/a"})
-                                     << false;
+    QTest::newRow("toolkit options")
+        << strings({"-platform", "offscreen", "-style=fusion", "/a"}) << false;
     QTest::newRow("paths after --") << strings({"--", "--copy"}) << false;
     QTest::newRow("copy") << strings({"--copy", "a.ini"}) << true;
     QTest::newRow("copy with =") << strings({"--move=a.ini"}) << true;

@@ -517,11 +517,12 @@ void TestMainWindow::helpWithNothingToOpenIt()
     qputenv("PATH", path);
     if (!browser.isEmpty())
         qputenv("BROWSER", browser);
-    const QString help = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
-                                                  str("/ReadMe.txt"));
-    QCOMPARE(f.messages.plainTexts(),
-             QStringList{QLatin1Char('"') + help +
-                         str("\"を開くプログラムが見つかりません。テキストエディタで開いてください。")});
+    const QString help =
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + str("/ReadMe.txt"));
+    QCOMPARE(
+        f.messages.plainTexts(),
+        QStringList{QLatin1Char('"') + help +
+                    str("\"を開くプログラムが見つかりません。テキストエディタで開いてください。")});
 }
 
 FANFILE_TEST_MAIN(TestMainWindow)
