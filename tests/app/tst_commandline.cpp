@@ -12,6 +12,10 @@
 #include <QProcess>
 #include <QTest>
 
+#ifndef Q_OS_WIN
+#include <csignal>
+#endif
+
 namespace {
 
 struct Run {
@@ -80,6 +84,7 @@ private Q_SLOTS:
     void unattendedAsk();
     void move();
     void moveKeepsWhatWasNotCopied();
+    void interrupted();
     void helpAndVersion();
     void startPaths_data();
     void startPaths();
@@ -230,6 +235,53 @@ void TestCommandLine::moveKeepsWhatWasNotCopied()
     QCOMPARE(contentOf(a), QByteArray("new a"));
     QVERIFY(!QFile::exists(b));
     QCOMPARE(treeOf(to), strings({"a.txt = old a", "b.txt = new b"}));
+}
+
+void TestCommandLine::interrupted()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Ctrl+C reaches a console program only; the test starts it without a console");
+#else
+    // Ctrl+C (or a stop from the timer) cancels the run as the progress
+    // window's Cancel does: no partial target stays, the run says so.
+    TestHome home;
+    TestDir dir;
+    QByteArray block(1 << 20, 'x');
+    QStringList sources;
+    for (int i = 0; i < 8; ++i) {
+        QFile file(dir(str("元/大%1.bin").arg(i)));
+        QDir().mkpath(dir(str("元")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int k = 0; k < 64; ++k)
+            file.write(block);
+        sources.append(file.fileName());
+    }
+    const QStringList targets = {dir.folder(str("先1")), dir.folder(str("先2")),
+                                 dir.folder(str("先3"))};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(FANFILE_PROGRAM),
+                  {str("--copy"), operationFile(dir, sources, targets, 1)});
+    QVERIFY(process.waitForStarted());
+    QTest::qWait(150);
+    if (process.state() != QProcess::Running)
+        QSKIP("The run ended before it could be interrupted");
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(str("中断しました。")));
+    qsizetype copies = 0;
+    for (const QString &target : targets) {
+        const QStringList names = QDir(target).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : names)
+            QCOMPARE(QFileInfo(target + QLatin1Char('/') + name).size(), qint64(64) << 20);
+        copies += names.size();
+    }
+    QVERIFY(copies < sources.size() * targets.size());
+#endif
 }
 
 void TestCommandLine::helpAndVersion()
