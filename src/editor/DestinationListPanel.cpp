@@ -52,8 +52,9 @@ void DestinationListPanel::add(const QStringList &paths)
                                    QStringLiteral("は既に登録されています。"));
             continue;
         }
+        entries.adding(path);
         list->addItem(path);
-        entries.appended({path});
+        entries.joined();
     }
 
     list->setUpdatesEnabled(true);

@@ -24,18 +24,20 @@ bool RowCaptions::contains(const QString &caption)
     return m_captions.contains(caption);
 }
 
-void RowCaptions::appended(const QStringList &captions)
+void RowCaptions::adding(const QString &caption)
+{
+    m_pending.append(caption);
+    m_captions.insert(caption);
+}
+
+void RowCaptions::joined()
 {
     // Anything more than these rows since the last answer: read the list
     // again.
-    const bool onlyThese = !m_stale && m_inserted == captions.size();
-    m_inserted = 0;
-    if (!onlyThese) {
+    if (m_inserted != m_pending.size())
         m_stale = true;
-        return;
-    }
-    for (const QString &caption : captions)
-        m_captions.insert(caption);
+    m_inserted = 0;
+    m_pending.clear();
 }
 
 void RowCaptions::reread()
@@ -43,8 +45,10 @@ void RowCaptions::reread()
     m_captions.clear();
     m_inserted = 0;
     const int rows = m_model.rowCount();
-    m_captions.reserve(rows);
+    m_captions.reserve(rows + m_pending.size());
     for (int row = 0; row < rows; ++row)
         m_captions.insert(m_model.index(row, m_column).data().toString());
+    for (const QString &caption : std::as_const(m_pending))
+        m_captions.insert(caption);
     m_stale = false;
 }

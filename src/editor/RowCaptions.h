@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class QAbstractItemModel;
 
@@ -15,17 +16,22 @@ class RowCaptions {
 public:
     explicit RowCaptions(const QAbstractItemModel &model, int column = 0);
 
+    // Whether a row of the list, or one of the add about to join it, has
+    // `caption`.
     bool contains(const QString &caption);
-    // Records the rows the add has just appended, in one go, with no turn
-    // in between.
-    void appended(const QStringList &captions);
+    // A row of the add that joins the list later (joined).
+    void adding(const QString &caption);
+    // The rows being added have just joined the list, in one go, with no
+    // turn in between.
+    void joined();
 
 private:
     void reread();
 
     const QAbstractItemModel &m_model;
     int m_column;
-    QSet<QString> m_captions;
+    QSet<QString> m_captions; // the list's and the pending rows'
+    QStringList m_pending;
     bool m_stale = true;
     qsizetype m_inserted = 0; // rows inserted since the set was last right
     QObject m_watch;          // ends the connections with the set

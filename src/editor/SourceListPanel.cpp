@@ -61,22 +61,16 @@ private:
 struct Batch {
     QList<QTreeWidgetItem *> rows;
     QList<QIcon> icons;
-    QSet<QString> paths;
-    QStringList order;
 
-    void add(QTreeWidgetItem *row, const QString &path, const QIcon &icon)
+    void add(QTreeWidgetItem *row, const QIcon &icon)
     {
         rows.append(row);
         icons.append(icon);
-        paths.insert(path);
-        order.append(path);
     }
     void clear()
     {
         rows.clear();
         icons.clear();
-        paths.clear();
-        order.clear();
     }
 };
 
@@ -141,7 +135,7 @@ void SourceListPanel::add(const QStringList &paths)
         }
         FileIconsCount = static_cast<qint32>(FileIcons.size());
         list->addTopLevelItems(batch.rows);
-        captions.appended(batch.order);
+        captions.joined();
         batch.clear();
     };
     struct Drop {
@@ -150,7 +144,7 @@ void SourceListPanel::add(const QStringList &paths)
     } dropUnjoined{batch};
 
     for (const QString &path : paths) {
-        if (captions.contains(path) || batch.paths.contains(path)) {
+        if (captions.contains(path)) {
             join();
             m_messages.showMessage(Messages::quoted(path) +
                                    QStringLiteral("は既に登録されています。"));
@@ -186,7 +180,8 @@ void SourceListPanel::add(const QStringList &paths)
             item->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
         }
         item->setIcon(0, icon);
-        batch.add(item, path, icon);
+        batch.add(item, icon);
+        captions.adding(path);
 
         if (m_events.due()) {
             join();
