@@ -140,7 +140,6 @@ private Q_SLOTS:
     void handlerErrorsGoToErrorReport();
     void optionsRememberedOverStarts();
     void startedWithPaths();
-    void helpWithNothingToOpenIt();
 };
 
 void TestMainWindow::firstStart()
@@ -502,27 +501,6 @@ void TestMainWindow::startedWithPaths()
              (QStringList{QLatin1Char('"') + dir(str("ない")) + str("\"は存在しません。"),
                           QLatin1Char('"') + file + str("\"は既に登録されています。")}));
     QCOMPARE(f.ui->PageControl1->currentIndex(), 0);
-}
-
-void TestMainWindow::helpWithNothingToOpenIt()
-{
-    // No opener on the system (xdg-utils missing, no browser; the offscreen
-    // platform has none at all): help says so.
-    TestDir empty;
-    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
-    qputenv("PATH", empty.path().toLocal8Bit());
-    qunsetenv("BROWSER");
-    FormFixture f;
-    f.form.MenuHelpClick(nullptr);
-    qputenv("PATH", path);
-    if (!browser.isEmpty())
-        qputenv("BROWSER", browser);
-    const QString help =
-        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + str("/ReadMe.txt"));
-    QCOMPARE(
-        f.messages.plainTexts(),
-        QStringList{QLatin1Char('"') + help +
-                    str("\"を開くプログラムが見つかりません。テキストエディタで開いてください。")});
 }
 
 FANFILE_TEST_MAIN(TestMainWindow)

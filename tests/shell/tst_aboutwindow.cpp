@@ -6,6 +6,7 @@
 #include "support/FormFixture.h"
 #include "support/ModalAnswerer.h"
 #include "support/Strings.h"
+#include "support/TestDir.h"
 #include "support/TestMain.h"
 
 #include <QDesktopServices>
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void clickOpensTheAddress();
     void menuShowsItModally();
     void helpOpensReadMe();
+    void helpWithNothingToOpenIt();
 };
 
 namespace {
@@ -189,6 +191,27 @@ void TestAboutWindow::helpOpensReadMe()
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
                                                            str("/ReadMe.txt"))});
     QVERIFY(f.messages.entries.isEmpty());
+}
+
+void TestAboutWindow::helpWithNothingToOpenIt()
+{
+    // No opener on the system (xdg-utils missing, no browser; the offscreen
+    // platform has none at all): help says so.
+    TestDir empty;
+    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
+    qputenv("PATH", empty.path().toLocal8Bit());
+    qunsetenv("BROWSER");
+    FormFixture f;
+    f.form.MenuHelpClick(nullptr);
+    qputenv("PATH", path);
+    if (!browser.isEmpty())
+        qputenv("BROWSER", browser);
+    const QString help =
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + str("/ReadMe.txt"));
+    QCOMPARE(
+        f.messages.plainTexts(),
+        QStringList{QLatin1Char('"') + help +
+                    str("\"を開くプログラムが見つかりません。テキストエディタで開いてください。")});
 }
 
 FANFILE_TEST_MAIN(TestAboutWindow)
