@@ -39,11 +39,8 @@ public:
     {
         list.installEventFilter(this);
     }
-    ~DeferLayout() override
-    {
-        m_list.removeEventFilter(this);
-        m_list.doItemsLayout();
-    }
+    // The list's timer, still running, lays it out at the next turn.
+    ~DeferLayout() override { m_list.removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
