@@ -133,6 +133,8 @@ void ConsoleCopyHost::showProgress(bool now)
     if (m_runTotal >= 0) {
         line = platform::groupedNumber(m_runDone) + QStringLiteral(" / ") +
                platform::groupedNumber(m_runTotal) + QStringLiteral(" バイト");
+        if (m_runTotal > 0)
+            line += QStringLiteral(" (%1%)").arg(m_runDone * 100 / m_runTotal);
     } else {
         line = QStringLiteral("%1 個目").arg(m_steps + 1);
         if (m_fileTotal > 0)
