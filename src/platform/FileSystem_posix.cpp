@@ -2,6 +2,9 @@
 
 #include "platform/PosixSupport_p.h"
 
+#include <QByteArray>
+#include <QTimeZone>
+
 #include <sys/vfs.h>
 
 namespace platform {
@@ -62,6 +65,29 @@ SystemResult forceDirectories(const QString &path)
     return SystemResult::fromErrno(error);
 }
 
+namespace {
+
+// The system's time zone, as Qt reads it from the zone database, read again
+// only when TZ changes (by each thread that asks). Converting each time through the C library's
+// local time reads /etc/localtime's status again every time (tzset), which costs more than the
+// file's own status: an add of many sources reads thousands.
+QDateTime inSystemZone(qint64 msecs)
+{
+    // Each thread keeps its own.
+    thread_local QByteArray tz = qgetenv("TZ");
+    thread_local QTimeZone zone = QTimeZone::systemTimeZone();
+    const QByteArray now = qgetenv("TZ");
+    if (now != tz) {
+        tz = now;
+        zone = QTimeZone::systemTimeZone();
+    }
+    if (!zone.isValid())
+        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
+    return QDateTime::fromMSecsSinceEpoch(msecs, zone);
+}
+
+} // namespace
+
 QDateTime lastWriteTime(const QString &path, SystemResult *error)
 {
     struct stat st;
@@ -71,7 +97,7 @@ QDateTime lastWriteTime(const QString &path, SystemResult *error)
         return {};
     }
     const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    return inSystemZone(ms);
 }
 
 qint64 fileSize(const QString &path)

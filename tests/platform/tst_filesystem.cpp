@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 #include "support/TestDir.h"
 
+#include <QDateTime>
 #include <QTest>
 
 class TestFileSystem : public QObject {
@@ -14,6 +15,8 @@ private Q_SLOTS:
     void rootPaths();
     void entryNames_data();
     void entryNames();
+    void lastWriteTimeInLocalTime_data();
+    void lastWriteTimeInLocalTime();
 };
 
 void TestFileSystem::existence_data()
@@ -126,6 +129,41 @@ void TestFileSystem::entryNames()
     QFETCH(QString, name);
     QCOMPARE(platform::withoutTrailingSeparators(path), trimmed);
     QCOMPARE(platform::entryName(path), name);
+}
+
+void TestFileSystem::lastWriteTimeInLocalTime_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("utc");
+    QTest::addColumn<QString>("local");
+    const QDateTime summer(QDate(2024, 7, 1), QTime(12, 0, 5), Qt::UTC);
+    const QDateTime winter(QDate(2024, 1, 15), QTime(23, 30), Qt::UTC);
+    QTest::newRow("UTC") << QByteArray("UTC") << summer << QStringLiteral("2024-07-01 12:00:05");
+    QTest::newRow("Tokyo") << QByteArray("Asia/Tokyo") << winter
+                           << QStringLiteral("2024-01-16 08:30:00");
+    QTest::newRow("Berlin, summer")
+        << QByteArray("Europe/Berlin") << summer << QStringLiteral("2024-07-01 14:00:05");
+    QTest::newRow("Berlin, winter")
+        << QByteArray("Europe/Berlin") << winter << QStringLiteral("2024-01-16 00:30:00");
+}
+
+void TestFileSystem::lastWriteTimeInLocalTime()
+{
+    // The time of the zone the program runs in, also after it changed.
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, utc);
+    QFETCH(QString, local);
+    TestDir dir;
+    const QString path = dir.file(QStringLiteral("f.txt"), "x", utc);
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", zone);
+    const QDateTime time = platform::lastWriteTime(path);
+    if (before.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", before);
+    QCOMPARE(time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), local);
+    QCOMPARE(time.toMSecsSinceEpoch(), utc.toMSecsSinceEpoch());
 }
 
 QTEST_GUILESS_MAIN(TestFileSystem)
