@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #ifndef Q_OS_WIN
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void unattendedAsk();
     void move();
     void moveKeepsWhatWasNotCopied();
+    void progressOnATerminal();
     void interrupted();
     void helpAndVersion();
     void startPaths_data();
@@ -235,6 +237,41 @@ void TestCommandLine::moveKeepsWhatWasNotCopied()
     QCOMPARE(contentOf(a), QByteArray("new a"));
     QVERIFY(!QFile::exists(b));
     QCOMPARE(treeOf(to), strings({"a.txt = old a", "b.txt = new b"}));
+}
+
+void TestCommandLine::progressOnATerminal()
+{
+#ifdef Q_OS_WIN
+    QSKIP("The progress line needs a terminal, which the test cannot give there");
+#else
+    // On a terminal a progress line is kept up to date in place (here while
+    // the move waits for its copies to reach the disk) and erased at the
+    // end; elsewhere there is none (the other tests read standard error
+    // whole).
+    const QString script = QStandardPaths::findExecutable(str("script"));
+    if (script.isEmpty())
+        QSKIP("script(1), which gives the program a terminal, is not installed");
+    TestHome home;
+    TestDir dir;
+    const QString file = dir.file(str("元/メモ.txt"), "memo");
+    const QString to = dir.folder(str("先"));
+    const QString operation = operationFile(dir, {file}, {to}, 0);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    process.setProcessEnvironment(env);
+    process.start(script,
+                  {str("-qec"),
+                   QStringLiteral(FANFILE_PROGRAM) + str(" --move '") + operation + str("'"),
+                   str("/dev/null")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString terminal = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(terminal.contains(str("\r\x1b[K")), qPrintable(terminal));
+    QVERIFY(terminal.contains(str("ディスクへの書き込みを待っています...")));
+    QVERIFY(terminal.endsWith(str("\r\x1b[K")));
+    QCOMPARE(contentOf(to + str("/メモ.txt")), QByteArray("memo"));
+#endif
 }
 
 void TestCommandLine::interrupted()
