@@ -24,23 +24,32 @@ struct Run {
     QString out, err;
 };
 
-// The program as a timer starts it: no display, no platform chosen, a
-// fresh HOME (for the log of runs).
-Run fanfile(const QStringList &arguments, const QString &home)
+QString program()
+{
+#ifdef Q_OS_WIN
+    // Beside the tests, with the libraries it needs.
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/fanfile.exe");
+#else
+    return QStringLiteral(FANFILE_PROGRAM);
+#endif
+}
+
+// As a timer starts the program: no display, no platform chosen, a fresh
+// HOME (for the log of runs).
+QProcessEnvironment timerEnvironment(const QString &home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_STATE_HOME"})
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("HOME"), home);
+    return env;
+}
+
+Run fanfile(const QStringList &arguments, const QString &home)
+{
     QProcess process;
-    process.setProcessEnvironment(env);
-#ifdef Q_OS_WIN
-    // Beside the tests, with the libraries it needs.
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/fanfile.exe");
-#else
-    const QString program = QStringLiteral(FANFILE_PROGRAM);
-#endif
-    process.start(program, arguments);
+    process.setProcessEnvironment(timerEnvironment(home));
+    process.start(program(), arguments);
     Run run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -295,12 +304,9 @@ void TestCommandLine::interrupted()
     }
     const QStringList targets = {dir.folder(str("先1")), dir.folder(str("先2")),
                                  dir.folder(str("先3"))};
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
     QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(FANFILE_PROGRAM),
-                  {str("--copy"), operationFile(dir, sources, targets, 1)});
+    process.setProcessEnvironment(timerEnvironment(home.path()));
+    process.start(program(), {str("--copy"), operationFile(dir, sources, targets, 1)});
     QVERIFY(process.waitForStarted());
     QTest::qWait(150);
     if (process.state() != QProcess::Running)
