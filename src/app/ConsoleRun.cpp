@@ -132,7 +132,7 @@ int runOperationFile(const QString &operationFile, bool move, bool verify)
     } else {
         result = CopyJob(plan, host).run();
         if (result.error) {
-            host.showError(QString::fromLocal8Bit(result.error->what()));
+            host.showError(result.error->message());
             result.IsNoCopyed.fill(true);
         }
         if (result.cancelled)
@@ -156,14 +156,26 @@ int runOperationFile(const QString &operationFile, bool move, bool verify)
     summary.started = started;
     summary.ended = QDateTime::currentDateTime();
     summary.operationFile = QFileInfo(operationFile).absoluteFilePath();
-    summary.items = lists.leftOut + summary.items;
-    if (result.error && result.notDone.isEmpty())
-        summary.items.append(
-            missing(RunItem::Kind::Failed, {}, {}, QString::fromLocal8Bit(result.error->what())));
+    // A destination that is not there gets none of the run's files.
+    QList<RunItem> leftOut = lists.leftOut;
+    for (RunItem &item : leftOut) {
+        if (item.kind == RunItem::Kind::DestinationStopped) {
+            CopyPlan there = plan;
+            there.destinations = QStringList{item.target};
+            item.files = countRunFiles(there);
+            summary.filesNotDone += item.files;
+        }
+    }
+    summary.items = leftOut + summary.items;
+    if (result.error)
+        summary.error = result.error->message();
+    else if (!refusal.isEmpty())
+        summary.error = refusal;
     addKeptSources(summary, kept);
-    if (!refusal.isEmpty())
-        summary.items.append(missing(RunItem::Kind::NotDeleted, {}, {}, refusal));
     platform::writeStandardOutput(runReportText(summary).toUtf8());
     appendRunLog(summary);
+    // The program ends here: the record is written first, unless the disk
+    // holds it up for long.
+    waitForRunLog(5000);
     return allDone ? ExitStatus::Done : ExitStatus::NotAllDone;
 }

@@ -3,12 +3,14 @@
 // unattended ask mode, a move, help and version; and how the arguments of
 // a start with paths become sources.
 #include "app/CommandLine.h"
+#include "copy/RunReportText.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -151,6 +153,16 @@ void TestCommandLine::exitStatus()
         QCOMPARE(run.err, QString());
     else
         QVERIFY2(run.err.contains(told), qPrintable(run.err));
+    // The report on standard output: its header, then what was not done.
+    const QStringList report = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (status == 2) {
+        QCOMPARE(run.out, QString());
+    } else {
+        QCOMPARE(report.value(0), runReportHeader().join(QLatin1Char('\t')));
+        QCOMPARE(report.size(), status == 0 ? 2 : 3); // header, (item,) total
+        if (status == 1)
+            QVERIFY2(report.at(1).contains(told), qPrintable(run.out));
+    }
     // What could be copied was, whatever else was not.
     if (status != 2)
         QCOMPARE(contentOf(to + str("/メモ.txt")), QByteArray("memo"));
@@ -202,6 +214,9 @@ void TestCommandLine::unattendedAsk()
     QCOMPARE(contentOf(one + str("/b.txt")), QByteArray("new b"));
     QCOMPARE(contentOf(one + str("/束/c.txt")), QByteArray("new c"));
     const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The report lists both, as answered No.
+    const QString no = runItemKindText(RunItem::Kind::AnsweredNo);
+    QCOMPARE(run.out.count(QLatin1Char('\t') + no + QLatin1Char('\t')), 2);
     const QString answered = str("がありますが、上書きしますか? → いいえ");
     QCOMPARE(lines, QStringList({QLatin1Char('"') + one + str("\"にはすでに\"a.txt\"") + answered,
                                  QLatin1Char('"') + QDir::toNativeSeparators(two + str("/束")) +
@@ -219,10 +234,18 @@ void TestCommandLine::move()
     dir.file(str("元/束/下/c.txt"), "c");
     const QString one = dir.folder(str("先1")), two = dir.folder(str("先2"));
     dir.file(str("先2/前から.txt"), "kept");
-    const Run run =
-        fanfile({str("--move"), operationFile(dir, {file, folder}, {one, two}, 1)}, home.path());
+    const QString operation = operationFile(dir, {file, folder}, {one, two}, 1);
+    const Run run = fanfile({str("--move"), operation}, home.path());
 
     QCOMPARE(run.status, 0);
+#ifndef Q_OS_WIN
+    // The run's record in the log of runs, with the operation it ran.
+    const QString log =
+        QString::fromUtf8(contentOf(home.path() + str("/.local/state/fanfile/runs.log")));
+    QVERIFY2(log.startsWith(str("run\tmove\t")), qPrintable(log));
+    QVERIFY(log.contains(str("\noperation\t") + QFileInfo(operation).absoluteFilePath() +
+                         QLatin1Char('\n')));
+#endif
     QCOMPARE(run.err, QString());
     QVERIFY(!QFile::exists(file));
     QVERIFY(!QFile::exists(folder));
