@@ -321,7 +321,7 @@ void TestCommandLine::interrupted()
         QFile file(dir(str("元/大%1.bin").arg(i)));
         QDir().mkpath(dir(str("元")));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        for (int k = 0; k < 64; ++k)
+        for (int k = 0; k < 32; ++k)
             file.write(block);
         sources.append(file.fileName());
     }
@@ -331,7 +331,17 @@ void TestCommandLine::interrupted()
     process.setProcessEnvironment(timerEnvironment(home.path()));
     process.start(program(), {str("--copy"), operationFile(dir, sources, targets, 1)});
     QVERIFY(process.waitForStarted());
-    QTest::qWait(150);
+    // Once the copying has begun (something is in a destination), the run
+    // is under way and hears interrupts.
+    const auto begun = [&] {
+        for (const QString &target : targets) {
+            if (!QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(begun() || process.state() != QProcess::Running, 30000);
     if (process.state() != QProcess::Running)
         QSKIP("The run ended before it could be interrupted");
     ::kill(pid_t(process.processId()), SIGINT);
@@ -343,7 +353,7 @@ void TestCommandLine::interrupted()
     for (const QString &target : targets) {
         const QStringList names = QDir(target).entryList(QDir::Files | QDir::Hidden);
         for (const QString &name : names)
-            QCOMPARE(QFileInfo(target + QLatin1Char('/') + name).size(), qint64(64) << 20);
+            QCOMPARE(QFileInfo(target + QLatin1Char('/') + name).size(), qint64(32) << 20);
         copies += names.size();
     }
     QVERIFY(copies < sources.size() * targets.size());
