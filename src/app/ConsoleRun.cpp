@@ -1,10 +1,12 @@
 #include "app/ConsoleRun.h"
 
 #include "app/CommandLine.h"
+#include "app/DataFolder.h"
 #include "copy/ConsoleCopyHost.h"
 #include "copy/CopyJob.h"
 #include "copy/CopyTexts.h"
 #include "copy/RunLog.h"
+#include "copy/RunOptions.h"
 #include "copy/RunOutcome.h"
 #include "copy/RunReportText.h"
 #include "operations/OperationFile.h"
@@ -120,7 +122,14 @@ int runOperationFile(const QString &operationFile, bool move, bool verify)
     plan.destinations = lists.destinations;
     plan.mode = overwriteModeOf(operation.OverWriteMode);
     plan.move = move;
-    Q_UNUSED(verify);
+    // The Options menu's choices hold for every run, this one too.
+    const QString data = fanfileDataFolder();
+    const RunOptions options =
+        data.isEmpty()
+            ? RunOptions()
+            : RunOptions::read(data + platform::pathSeparator() + QStringLiteral("Config.ini"));
+    plan.verify = verify || options.verify;
+    plan.checksums = options.checksums;
 
     CopyResult result;
     bool allDone = lists.leftOut.isEmpty();

@@ -1,6 +1,7 @@
 #include "app/TFanfileMainForm.h"
 
 #include "app/AppIcons.h"
+#include "app/DataFolder.h"
 #include "ui/DesignProperties.h"
 #include "ui/Messages.h"
 #include "app/ScreenPlacement.h"
@@ -82,12 +83,7 @@ TFanfileMainForm::~TFanfileMainForm()
 void TFanfileMainForm::buildAreas()
 {
     // The data folder under Documents; a failure is silent.
-    const QString documents = platform::documentsFolder();
-    if (!documents.isEmpty()) {
-        const QChar sep = platform::pathSeparator();
-        DataFolda =
-            documents + sep + QStringLiteral("Quillmere") + sep + QStringLiteral("FanfileData");
-    }
+    DataFolda = fanfileDataFolder();
 
     m_sources = new SourceListPanel({ui->ListViewCopyFiles, ui->CheckBoxCopySelectedFiles,
                                      ui->RadioGroupCopyFilesItem_0, ui->RadioGroupCopyFilesItem_1,

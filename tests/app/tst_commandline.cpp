@@ -4,6 +4,7 @@
 // a start with paths become sources.
 #include "app/CommandLine.h"
 #include "copy/RunReportText.h"
+#include "copy/VerifyPass.h"
 #include "support/Strings.h"
 #include "support/TestDir.h"
 #include "support/TestHome.h"
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void moveKeepsWhatWasNotCopied();
     void progressOnATerminal();
     void interrupted();
+    void verifyAndTheOptions();
     void helpAndVersion();
     void startPaths_data();
     void startPaths();
@@ -358,6 +360,27 @@ void TestCommandLine::interrupted()
     }
     QVERIFY(copies < sources.size() * targets.size());
 #endif
+}
+
+void TestCommandLine::verifyAndTheOptions()
+{
+    // --verify reads the copies back; the Options menu's choices, kept in
+    // the operation list's file, hold for runs from the command line too.
+    TestHome home;
+    QDir().mkpath(home.dataFolder());
+    QFile config(home.dataFolder() + str("/Config.ini"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("[Options]\r\nVerify=0\r\nChecksums=1\r\n");
+    config.close();
+    TestDir dir;
+    const QString file = dir.file(str("元/メモ.txt"), "memo");
+    const QString to = dir.folder(str("先"));
+    const Run run =
+        fanfile({str("--copy"), operationFile(dir, {file}, {to}, 0), str("--verify")}, home.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(contentOf(to + str("/メモ.txt")), QByteArray("memo"));
+    QVERIFY(QFile::exists(to + QLatin1Char('/') + checksumListName()));
 }
 
 void TestCommandLine::helpAndVersion()
