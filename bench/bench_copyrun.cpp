@@ -42,6 +42,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestHome.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -441,7 +442,15 @@ void measureVerified(const char *title, const QString &name, const QStringList &
     const QStringList foldas = freshDestinations(name);
     Program plain(sources, foldas);
     Program checked(sources, foldas);
-    TFanfileMainFormControls(checked.windows.mainForm.get()).MenuVerify->trigger();
+    // Chosen, not toggled: the choice is remembered, so a window made later
+    // starts with the one made before it.
+    const auto choose = [](Program &program, bool verify) {
+        QAction *item = TFanfileMainFormControls(program.windows.mainForm.get()).MenuVerify;
+        if (item->isChecked() != verify)
+            item->trigger();
+    };
+    choose(plain, false);
+    choose(checked, true);
     const QStringList r = {QStringLiteral("-r")};
     const auto copyAtOnce = atOnce(QStringLiteral("cp"), r, sources, foldas);
     std::vector<Way> ways = {

@@ -22,6 +22,8 @@ namespace {
 // Far below the descriptors a process may hold once the walk has raised
 // its limit, and enough for the folders of most runs.
 constexpr qsizetype kFoldersHeld = 4096;
+// The threads that read one destination's small copies back.
+constexpr size_t kReadersPerDestination = 4;
 
 // The copy's folder: the one held, else opened by its path.
 Folder reopened(const VerifyPass::Copy &copy, platform::SystemResult *error)
@@ -165,7 +167,26 @@ void VerifyPass::start()
             groups[*found].push_back(i);
         }
     }
+    // A destination's many small copies are read by several threads, so
+    // that its device has several reads to work on at once; large ones
+    // keep one reader, which reads them in order.
+    std::vector<std::vector<size_t>> parts;
     for (std::vector<size_t> &group : groups) {
+        qint64 bytes = 0;
+        for (const size_t i : group)
+            bytes += m_copies[i].size;
+        const size_t readers = group.size() >= 4 * kReadersPerDestination &&
+                                       bytes / qint64(group.size()) < 4 * 1024 * 1024
+                                   ? kReadersPerDestination
+                                   : 1;
+        for (size_t k = 0; k < readers; ++k) {
+            std::vector<size_t> part;
+            for (size_t j = k; j < group.size(); j += readers)
+                part.push_back(group[j]);
+            parts.push_back(std::move(part));
+        }
+    }
+    for (std::vector<size_t> &group : parts) {
         {
             std::lock_guard<std::mutex> lock(state.mutex);
             ++state.running;
