@@ -153,6 +153,9 @@ void TestFileSystem::lastWriteTimeInLocalTime()
     QFETCH(QByteArray, zone);
     QFETCH(QDateTime, utc);
     QFETCH(QString, local);
+#ifdef Q_OS_WIN
+    QSKIP("a Windows process takes its zone from the system's setting, not from TZ");
+#endif
     TestDir dir;
     const QString path = dir.file(QStringLiteral("f.txt"), "x", utc);
     const QByteArray before = qgetenv("TZ");
